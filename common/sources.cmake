@@ -1,0 +1,2 @@
+include(common/helpers.cmake)
+include(common/widgets.cmake)

@@ -1,0 +1,4 @@
+list(APPEND ZORVIK_SOURCES
+  main/globals.h
+  main/globals.cpp
+)
