@@ -1,0 +1,2 @@
+include(engine/worker.cmake)
+include(engine/control.cmake)

@@ -1,0 +1,2 @@
+list(APPEND ZORVIK_SOURCES
+)
