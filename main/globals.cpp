@@ -61,9 +61,14 @@ int hash_replace = 0;
 
 // The runs of blanks inside these texts are part of them.
 const QString btnsly = QStringLiteral(
-    "QPushButton,QToolButton                {                    background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,                    stop: 0 #5B5F5F, stop: 0.5 #0C2436,                    stop: 1.0 #27405A);                    border-style: outset;                    border-width: 1px;                    border-radius: 5px;                    border-color: transparent;                    padding: 1px;                    border:none;                    }");
-const QString btnsly_hover = QStringLiteral(
-    "QPushButton,QToolButton{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,        stop: 0 #758385, stop: 0.5 #122C39,stop: 1.0 #0E7788);border-color: transparent;}");
+    "QPushButton,QToolButton                {                    background: qlineargradient(x1: 0, y1: 0, "
+    "x2: 0, y2: 1,                    stop: 0 #5B5F5F, stop: 0.5 #0C2436,                    stop: 1.0 "
+    "#27405A);                    border-style: outset;                    border-width: 1px;                "
+    "    border-radius: 5px;                    border-color: transparent;                    padding: 1px;  "
+    "                  border:none;                    }");
+const QString btnsly_hover =
+    QStringLiteral("QPushButton,QToolButton{background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,        "
+                   "stop: 0 #758385, stop: 0.5 #122C39,stop: 1.0 #0E7788);border-color: transparent;}");
 const QString radiosly_checked =
     QStringLiteral("QRadioButton::indicator{image: url(./images/main/radiobutton_checked.png);}");
 const QString radiosly_checked_hover =
@@ -72,8 +77,10 @@ const QString radiosly_unchecked =
     QStringLiteral("QRadioButton::indicator{image: url(./images/main/radiobutton_unchecked.png);}");
 const QString radiosly_unchecked_hover =
     QStringLiteral("QRadioButton::indicator{image: url(./images/main/radiobutton_unchecked_hover.png);}");
-const QString linesly = QStringLiteral(
-    "QLineEdit{border: 1px solid #32435E;border-radius: 3px;                    background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,                    stop: 0 #080B10, stop: 1.0 #212C3F);                    selection-background-color: #0A246A;}");
+const QString linesly =
+    QStringLiteral("QLineEdit{border: 1px solid #32435E;border-radius: 3px;                    background: "
+                   "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,                    stop: 0 #080B10, stop: "
+                   "1.0 #212C3F);                    selection-background-color: #0A246A;}");
 const QString linesly_hover = QStringLiteral("QLineEdit{border-color:#5D8B9E;}");
 const QString check_checked =
     QStringLiteral("QCheckBox::indicator{image: url(./images/main/checkbox_checked.png);}");

@@ -5,8 +5,7 @@
 // A plain value shared between threads: every read and write is whole, with
 // relaxed ordering. Each such global is written in one place at a time and
 // read by polling, so no reader needs more than the latest value.
-template <typename T>
-class RelaxedAtomic
+template <typename T> class RelaxedAtomic
 {
 public:
     constexpr RelaxedAtomic(T value = T()) noexcept : m_value(value) {}
