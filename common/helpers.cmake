@@ -3,4 +3,8 @@ list(APPEND ZORVIK_SOURCES
   common/cexception.cpp
   common/skin.h
   common/skin.cpp
+  common/ccommon.h
+  common/ccommon.cpp
+  common/callcommand.h
+  common/callcommand.cpp
 )

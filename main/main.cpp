@@ -1,6 +1,66 @@
+#include "audiosettings.h"
+#include "globals.h"
+#include "languageloader.h"
+#include "mainwindow.h"
+#include "sigtermsaver.h"
+
 #include <QApplication>
-int main(int argc, char** argv)
+#include <QFont>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTextCodec>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+const char* const kSataConfig = "/run/sata_config.ini";
+const char* const kSplashPicture = "./images/playerbg.png";
+const char* const kFontFamily = "PingFang SC";
+
+// Leftovers of an interrupted settings write and the USB links of the last
+// run, which the USB-disk worker makes again.
+void removeLeftovers()
 {
+    std::system("rm -rf /opt/zorvik/config.ini.*");
+    std::system("rm -rf /opt/media/usb/*");
+}
+
+void startSambaWhenDiskMounted(QSettings& sataConfig)
+{
+    if (sataConfig.value(QStringLiteral("atadisk"), false).toBool())
+        std::system("/etc/init.d/samba start");
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    signal(SIGPIPE, SIG_IGN);
+    SigtermSaver::installHandler();
+    removeLeftovers();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
     QApplication app(argc, argv);
-    return 0;
+    SigtermSaver sigtermSaver(QString::fromLatin1(kConfigIni));
+    QApplication::setFont(QFont(QString::fromLatin1(kFontFamily), -1, QFont::Normal, false));
+
+    QSettings settings(QString::fromLatin1(kConfigIni), QSettings::IniFormat);
+    const AudioSettings::Values audio = AudioSettings::load(QString::fromLatin1(kConfigIni));
+    ghw_vol = audio.hwvol;
+    gsoft_vol = audio.sotfvol;
+    setCurAudio(audio.audio);
+    LanguageLoader::install(settings.value(QStringLiteral("language"), 1).toInt());
+
+    QSplashScreen splash(QPixmap(QString::fromLatin1(kSplashPicture)));
+    splash.show();
+    QSettings sataConfig(QString::fromLatin1(kSataConfig), QSettings::IniFormat);
+    startSambaWhenDiskMounted(sataConfig);
+    splash.showMessage(QObject::tr("please wait..."), Qt::AlignCenter, Qt::white);
+    splash.repaint();
+    QApplication::processEvents();
+
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    splash.finish(window.get());
+    return QApplication::exec();
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QList>
+#include <QMainWindow>
+#include <QTimer>
+
+namespace Ui {
+class MainWindow;
+}
+
+class NewEdit;
+class WaitTips;
+class WidgetKeyboard;
+
+// The one top-level window: owns every page and worker that lives as long
+// as the program, the shared on-screen keyboard and the two busy overlays.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindow* getInstance();
+    static WidgetKeyboard* getKeyboardInstance();
+    static void showKeyboard(NewEdit* edit, QLineEdit::EchoMode mode, bool bindTarget);
+    static void showWaitTips();
+    static void showWaitTips_Cover();
+    static void hideWaitTips_Cover();
+
+    // Front-panel serial line.
+    int open_port(const char* path);
+    void setTcfd();
+    int frontPanelFd() const { return portFd; }
+
+    static MainWindow* mainwindow;
+    static WidgetKeyboard* keyboard;
+    static WaitTips* waittips;
+    static WaitTips* waittips_Cover;
+
+signals:
+    void sigSetVol(int vol);
+    void sigSoftVol(int vol);
+
+public slots:
+    void slot_showWaitTips();
+    void slot_showWaitTips(QString state);
+    void slot_hideWaitTips();
+    void slotHandleCmdFinishedAndDelete();
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    Ui::MainWindow* ui = nullptr;
+    QList<QWidget*> pages;
+    int portFd = -1;
+    QTimer volumeRepeatTimer;
+    QTimer indexTimer;
+    QTimer cancelSelectTimer;
+};

@@ -1,0 +1,165 @@
+#include "callcommand.h"
+#include "globals.h"
+#include "mainwindow.h"
+#include "newedit.h"
+#include "waittips.h"
+#include "widgetkeyboard.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <functional>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void accessPointsBeforeConstruction();
+    void constructedFramelessFullScreen();
+    void keyboardWithBoundTarget();
+    void keyboardWithoutBoundTarget();
+    void waitTipsFromAnotherThread();
+    void commandThreadsAreDeletedOthersLeftAlone();
+    void languageChangeRetitles();
+    void cleanupTestCase();
+
+private:
+    // Runs `check` while the keyboard's modal loop runs, then closes it.
+    void whileKeyboardOpen(std::function<void()> check);
+    MainWindow* window = nullptr;
+};
+
+void TestMainWindow::accessPointsBeforeConstruction()
+{
+    QVERIFY(MainWindow::getInstance() == nullptr);
+    QVERIFY(MainWindow::getKeyboardInstance() == nullptr);
+    MainWindow::showWaitTips();
+    MainWindow::showWaitTips_Cover();
+    MainWindow::hideWaitTips_Cover();
+    NewEdit edit(nullptr);
+    current_page = 2;
+    MainWindow::showKeyboard(&edit, QLineEdit::Normal, true); // returns at once
+    QCOMPARE(int(current_page), 2);
+}
+
+void TestMainWindow::constructedFramelessFullScreen()
+{
+    window = new MainWindow;
+    QCOMPARE(MainWindow::getInstance(), window);
+    QVERIFY(MainWindow::getKeyboardInstance() != nullptr);
+    QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window->size(), QSize(1920, 1080));
+    QCOMPARE(window->cursor().shape(), Qt::BlankCursor);
+    // No front panel on this machine: the port stays closed.
+    QCOMPARE(window->frontPanelFd(), -1);
+    QCOMPARE(tcfd, -1);
+    QVERIFY(hash_cover != nullptr);
+    QVERIFY(window->findChild<QWidget*>("graphicsView") == nullptr);
+}
+
+void TestMainWindow::whileKeyboardOpen(std::function<void()> check)
+{
+    WidgetKeyboard* keyboard = MainWindow::getKeyboardInstance();
+    QTimer::singleShot(0, keyboard, [keyboard, check] {
+        check();
+        keyboard->findChild<QPushButton*>("btnClose")->click();
+    });
+}
+
+void TestMainWindow::keyboardWithBoundTarget()
+{
+    WidgetKeyboard* keyboard = MainWindow::getKeyboardInstance();
+    auto* input = keyboard->findChild<QLineEdit*>("edtInput");
+    QVERIFY(input);
+    NewEdit edit(window);
+    edit.setText("abc");
+    current_page = 2;
+
+    bool checked = false;
+    whileKeyboardOpen([&] {
+        QCOMPARE(int(current_page), 3);
+        QCOMPARE(keyboard->targetWidget, static_cast<QWidget*>(&edit));
+        QCOMPARE(input->text(), QString("abc"));
+        edit.setText("abcd");
+        QCOMPARE(input->text(), QString("abcd"));
+        checked = true;
+    });
+    MainWindow::showKeyboard(&edit, QLineEdit::Password, true);
+    QVERIFY(checked);
+    QCOMPARE(int(current_page), 2);
+    QVERIFY(keyboard->targetWidget == nullptr);
+    QCOMPARE(input->echoMode(), QLineEdit::Password);
+    edit.setText("changed after");
+    QCOMPARE(input->text(), QString("abcd"));
+}
+
+void TestMainWindow::keyboardWithoutBoundTarget()
+{
+    WidgetKeyboard* keyboard = MainWindow::getKeyboardInstance();
+    auto* input = keyboard->findChild<QLineEdit*>("edtInput");
+    NewEdit edit(window);
+    QWidget other;
+    keyboard->targetWidget = &other;
+    current_page = 1;
+
+    bool checked = false;
+    whileKeyboardOpen([&] {
+        QCOMPARE(keyboard->targetWidget, &other);
+        edit.setText("mirrored");
+        QCOMPARE(input->text(), QString("mirrored"));
+        checked = true;
+    });
+    MainWindow::showKeyboard(&edit, QLineEdit::Normal, false);
+    QVERIFY(checked);
+    QCOMPARE(keyboard->targetWidget, &other);
+    QCOMPARE(int(current_page), 1);
+    keyboard->targetWidget = nullptr;
+}
+
+void TestMainWindow::waitTipsFromAnotherThread()
+{
+    WaitTips* tips = MainWindow::waittips;
+    QVERIFY(tips->isHidden());
+    QThread* worker = QThread::create([] { MainWindow::showWaitTips(); });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    QTRY_VERIFY(!tips->isHidden());
+    window->slot_hideWaitTips();
+    QVERIFY(tips->isHidden());
+}
+
+void TestMainWindow::commandThreadsAreDeletedOthersLeftAlone()
+{
+    QPointer<QTimer> timer = new QTimer;
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, window, &MainWindow::slotHandleCmdFinishedAndDelete);
+    timer->start(0);
+    QTest::qWait(20);
+    QVERIFY(!timer.isNull());
+    delete timer;
+
+    QPointer<CallCommand> command = new CallCommand("true");
+    connect(command, SIGNAL(sigFinished(int)), window, SLOT(slotHandleCmdFinishedAndDelete()), Qt::UniqueConnection);
+    command->start();
+    QTRY_VERIFY(command.isNull());
+}
+
+void TestMainWindow::languageChangeRetitles()
+{
+    window->setWindowTitle("something else");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(window, &change);
+    QCOMPARE(window->windowTitle(), QString("MainWindow"));
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    delete window;
+    QVERIFY(MainWindow::getInstance() == nullptr);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
