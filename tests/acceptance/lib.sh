@@ -1,0 +1,146 @@
+# shellcheck shell=bash
+# Helpers shared by the start-up acceptance scripts; sourced, not run.
+#
+# A script calls `acceptance_init "$@"` first: outside the sandbox it checks
+# for root (77 = skipped otherwise) and for the program; each case then runs
+# in a sandbox of its own through `run_case OPTIONS -- CASE`, which runs the
+# script again inside with the case's name.
+
+readonly kPollStep=0.05
+readonly kStartTimeout=30
+readonly kLineTimeout=10
+
+acceptance_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(cd "$acceptance_dir/../.." && pwd)
+sandbox=$source_dir/tests/sandbox/box-sandbox.sh
+failures=0
+passes=0
+
+# acceptance_init BUILD_DIR [CASE]
+acceptance_init() {
+    if [ $# -lt 1 ]; then
+        echo "usage: $0 BUILD_DIR" >&2
+        exit 2
+    fi
+    build_dir=$(cd "$1" && pwd)
+    script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "$(basename "$0"): needs root; skipped"
+        exit 77
+    fi
+    if [ ! -x "$build_dir/zorvik" ]; then
+        echo "$(basename "$0"): $build_dir/zorvik is not built" >&2
+        exit 1
+    fi
+}
+
+inside_sandbox() {
+    [ -e /run/box-sandbox ]
+}
+
+# run_case [SANDBOX OPTIONS] -- CASE [ARGS]: runs this script's CASE in a new
+# sandbox with the build folder bound in; counts its result.
+run_case() {
+    local options=()
+    while [ "$1" != -- ]; do
+        options+=("$1")
+        shift
+    done
+    shift
+    echo "# case: $*"
+    if "$sandbox" --bind "$build_dir" "${options[@]}" -- "$script" "$build_dir" "$@"; then
+        passes=$((passes + 1))
+    else
+        failures=$((failures + 1))
+    fi
+}
+
+# Closing line of a script run outside the sandbox; exit status 1 on failure.
+finish_cases() {
+    echo "$passes passed, $failures failed"
+    [ "$failures" -eq 0 ]
+}
+
+# ---- inside the sandbox ------------------------------------------------------
+
+case_failures=0
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok - $what"
+    else
+        echo "not ok - $what"
+        case_failures=$((case_failures + 1))
+    fi
+}
+
+readonly kSanitizerReport='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:'
+
+# Ends a case run inside the sandbox. A sanitizer report from the program
+# fails the case, whatever the checks said.
+finish_case() {
+    if grep -qE "$kSanitizerReport" /tmp/zorvik.err 2>/dev/null; then
+        echo "not ok - the program's sanitizer report is empty"
+        case_failures=$((case_failures + 1))
+    fi
+    if [ "$case_failures" -ne 0 ]; then
+        echo "--- program stdout:"
+        cat /tmp/zorvik.out 2>/dev/null || true
+        echo "--- program stderr:"
+        cat /tmp/zorvik.err 2>/dev/null || true
+        exit 1
+    fi
+    exit 0
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+    local seconds=$1 deadline
+    shift
+    deadline=$(($(date +%s%N) + seconds * 1000000000))
+    until "$@" >/dev/null 2>&1; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep "$kPollStep"
+    done
+}
+
+# Starts the program as the box does: from the build folder, output in
+# /tmp/zorvik.out and /tmp/zorvik.err; on the X display when the sandbox
+# has one, else offscreen. Sets zorvik_pid.
+start_zorvik() {
+    local platform=offscreen
+    [ -z "${DISPLAY:-}" ] || platform=xcb
+    (cd "$build_dir" && QT_QPA_PLATFORM=$platform exec ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err) &
+    zorvik_pid=$!
+}
+
+stop_zorvik() {
+    kill -KILL "$zorvik_pid" 2>/dev/null || true
+    wait "$zorvik_pid" 2>/dev/null || true
+}
+
+zorvik_running() {
+    kill -0 "$zorvik_pid" 2>/dev/null && [ "$(ps -o stat= -p "$zorvik_pid")" != Z ]
+}
+
+# True once the program holds the front-panel line open: its main window
+# constructor has run that far.
+holds_panel() {
+    local target fd
+    target=$(readlink -f /dev/ttymxc1) || return 1
+    for fd in /proc/"$zorvik_pid"/fd/*; do
+        [ "$(readlink "$fd")" = "$target" ] && return 0
+    done
+    return 1
+}
+
+# The main window is mapped on the X display.
+main_window_shown() {
+    xdotool search --onlyvisible --name '^MainWindow$' >/dev/null 2>&1
+}
+
+output_has() {
+    grep -qF -- "$2" "/tmp/zorvik.$1"
+}

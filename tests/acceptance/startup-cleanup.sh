@@ -1,0 +1,77 @@
+#!/bin/bash
+# Start-up clean-up and Samba start:
+# leftovers of an interrupted settings write ("config.ini.*") and the USB
+# links of the last run are gone, config.ini itself stays; the Samba init
+# script is called once with "start" exactly when /run/sata_config.ini says
+# atadisk=true (cases: true, false, file missing).
+#
+#   startup-cleanup.sh BUILD_DIR
+set -uo pipefail
+# shellcheck source=tests/acceptance/lib.sh
+. "$(dirname "$0")/lib.sh"
+acceptance_init "$@"
+
+readonly kConfig=/opt/zorvik/config.ini
+readonly kSettings=$'[General]\nlanguage=0\nhwvol=77\nsotfvol=33\n'
+
+# Every line written before the start is still in config.ini (the program
+# may add keys of its own, such as the DLNA switches).
+settings_kept() {
+    local line
+    while IFS= read -r line; do
+        grep -qxF -- "$line" "$kConfig" || return 1
+    done <<<"${kSettings%$'\n'}"
+}
+
+lay_out_leftovers() {
+    printf '%s' "$kSettings" >"$kConfig"
+    chmod 600 "$kConfig"
+    touch /opt/zorvik/config.ini.lock /opt/zorvik/config.ini.tmp "/opt/zorvik/config.ini.a copy"
+    touch /opt/zorvik/mount.ini
+    touch "/opt/media/usb/left over"
+    mkdir -p /media/sda1
+    echo keep >/media/sda1/keep.txt
+    ln -s /media/sda1 /opt/media/usb/sda1
+}
+
+samba_calls() {
+    grep -c "^samba " /run/standins.log
+}
+
+samba_start_calls() {
+    grep -cxF "samba 'start'" /run/standins.log
+}
+
+run_atadisk_case() {
+    local atadisk=$1 expected=0
+    case $atadisk in
+    true) expected=1 ;;
+    esac
+    if [ "$atadisk" != missing ]; then
+        printf '[General]\natadisk=%s\n' "$atadisk" >/run/sata_config.ini
+    fi
+    lay_out_leftovers
+    start_zorvik
+    check "the main window opens the front-panel line" wait_until "$kStartTimeout" holds_panel
+    check "config.ini.lock is gone" test ! -e /opt/zorvik/config.ini.lock
+    check "config.ini.tmp is gone" test ! -e /opt/zorvik/config.ini.tmp
+    check "a leftover with a blank is gone" test ! -e "/opt/zorvik/config.ini.a copy"
+    check "config.ini stays" settings_kept
+    check "other settings files stay" test -e /opt/zorvik/mount.ini
+    check "/opt/media/usb is emptied" test -z "$(ls -A /opt/media/usb)"
+    check "the USB disk behind a link is untouched" test -e /media/sda1/keep.txt
+    check "samba start called $expected time(s) (atadisk=$atadisk)" test "$(samba_start_calls)" -eq "$expected"
+    check "no other samba call" test "$(samba_calls)" -eq "$expected"
+    check "the program runs on" zorvik_running
+    stop_zorvik
+}
+
+if inside_sandbox; then
+    run_atadisk_case "$2"
+    finish_case
+fi
+
+for atadisk in true false missing; do
+    run_case -- "$atadisk"
+done
+finish_cases

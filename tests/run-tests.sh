@@ -1,0 +1,31 @@
+#!/bin/bash
+# Installs what is needed (Debian 12, as root), builds and runs all tests.
+#
+#   tests/run-tests.sh [--build DIR] [-- CMAKE_OPTIONS...]
+#
+# DIR defaults to build/ in the source tree. Tests that need the box
+# sandbox are skipped when not run as root.
+set -euo pipefail
+
+readonly kTestTimeout=300
+
+src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$src/build
+cmake_options=()
+while [ $# -gt 0 ]; do
+    case $1 in
+    --build) build=${2:?}; shift ;;
+    --) shift; cmake_options=("$@"); break ;;
+    *) echo "usage: $0 [--build DIR] [-- CMAKE_OPTIONS...]" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+    "$src/tests/setup/install-deps.sh"
+fi
+jobs=${ZORVIK_JOBS:-$(nproc)}
+cmake -S "$src" -B "$build" "${cmake_options[@]}"
+cmake --build "$build" -j"$jobs"
+cd "$build"
+ctest --output-on-failure --timeout "$kTestTimeout" -j"$jobs"
