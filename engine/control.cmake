@@ -1,2 +1,10 @@
 list(APPEND ZORVIK_SOURCES
+  engine/cmpdidleloop.h
+  engine/cmpdidleloop.cpp
+  engine/cmpdstart.h
+  engine/cmpdstart.cpp
+  engine/audiooutput.h
+  engine/audiooutput.cpp
+  engine/cdlnamanager.h
+  engine/cdlnamanager.cpp
 )

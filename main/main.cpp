@@ -1,4 +1,6 @@
+#include "audiooutput.h"
 #include "audiosettings.h"
+#include "enginetypes.h"
 #include "globals.h"
 #include "languageloader.h"
 #include "mainwindow.h"
@@ -38,6 +40,7 @@ int main(int argc, char* argv[])
     signal(SIGPIPE, SIG_IGN);
     SigtermSaver::installHandler();
     removeLeftovers();
+    registerEngineTypes();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     QApplication app(argc, argv);
@@ -48,7 +51,7 @@ int main(int argc, char* argv[])
     const AudioSettings::Values audio = AudioSettings::load(QString::fromLatin1(kConfigIni));
     ghw_vol = audio.hwvol;
     gsoft_vol = audio.sotfvol;
-    setCurAudio(audio.audio);
+    setCurAudio(setAudio(audio.audio));
     LanguageLoader::install(settings.value(QStringLiteral("language"), 1).toInt());
 
     QSplashScreen splash(QPixmap(QString::fromLatin1(kSplashPicture)));

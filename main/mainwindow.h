@@ -9,7 +9,13 @@ namespace Ui {
 class MainWindow;
 }
 
+class CDlnaManager;
+class CInotify;
+class CMPDCommunication;
+class Cmpdidleloop;
+class Cmpdstart;
 class NewEdit;
+class QThread;
 class WaitTips;
 class WidgetKeyboard;
 
@@ -48,15 +54,33 @@ public slots:
     void slot_showWaitTips(QString state);
     void slot_hideWaitTips();
     void slotHandleCmdFinishedAndDelete();
+    void slotHandleMPDMessage(QString msg);
+    void slotDelayUpdate();
+    void slotDBUpdateFinished();
 
 protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    void setupMPDCommunication();
+    void setupDlnaManager();
+    void setupMediaFileMonitor();
+    void openBootMpdGate();
+    void stopWorkerThreads();
+
     Ui::MainWindow* ui = nullptr;
     QList<QWidget*> pages;
+    QThread* mpdCommThread = nullptr;
+    CMPDCommunication* mpdComm = nullptr;
+    Cmpdidleloop* mpdIdleLoop = nullptr;
+    Cmpdstart* mpdStart = nullptr;
+    CDlnaManager* dlnaManager = nullptr;
+    int delayUpdateCount = 0;
+    QTimer* delayUpdateTimer = nullptr;
+    int refreshPending = 0;
     int portFd = -1;
     QTimer volumeRepeatTimer;
     QTimer indexTimer;
     QTimer cancelSelectTimer;
+    CInotify* inotify = nullptr;
 };

@@ -1,2 +1,4 @@
 list(APPEND ZORVIK_SOURCES
+  storage/cinotify.h
+  storage/cinotify.cpp
 )

@@ -1,0 +1,109 @@
+#include "boxmpd.h"
+#include "cmpdidleloop.h"
+#include "cmpdstart.h"
+#include "globals.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace boxmpd;
+
+namespace {
+// The idle loop retries every 3 s while MPD is down; MPD itself comes back
+// within 2.5 s.
+const int kReconnectWithinMs = 3000 + 2500 + 1000;
+} // namespace
+
+class TestCmpdidleloop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void updateIsReportedAtItsStartAndEnd();
+    void followsMpdAcrossRestarts();
+    void retriesWhileMpdIsDown();
+
+private:
+    void updateAndExpectTwoMoreSignals();
+
+    std::unique_ptr<Cmpdstart> m_supervisor;
+    std::unique_ptr<Cmpdidleloop> m_idleLoop;
+    std::unique_ptr<QSignalSpy> m_spy;
+};
+
+void TestCmpdidleloop::initTestCase()
+{
+    if (!isInBox())
+        QSKIP("needs the box sandbox");
+    QVERIFY(writeFile(QString::fromLatin1(kStartScript), QString::fromLatin1(kBoxStartScript), 0755));
+    isMpdstart = true;
+    boot_mpd = true;
+}
+
+void TestCmpdidleloop::init()
+{
+    m_supervisor = std::make_unique<Cmpdstart>();
+    m_supervisor->start();
+    QTRY_VERIFY(mpdAnswers());
+    m_idleLoop = std::make_unique<Cmpdidleloop>();
+    m_spy = std::make_unique<QSignalSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
+    m_idleLoop->start();
+    QTRY_COMPARE(ownMpdConnections(), 1);
+}
+
+void TestCmpdidleloop::cleanup()
+{
+    m_spy.reset();
+    m_idleLoop.reset();
+    QCOMPARE(ownMpdConnections(), 0);
+    m_supervisor.reset();
+    QTRY_VERIFY(mpdPids().isEmpty());
+}
+
+void TestCmpdidleloop::updateAndExpectTwoMoreSignals()
+{
+    const int before = m_spy->count();
+    QCOMPARE(shell(QStringLiteral("mpc -q update --wait")), 0);
+    QTRY_COMPARE(m_spy->count(), before + 2);
+}
+
+void TestCmpdidleloop::updateIsReportedAtItsStartAndEnd()
+{
+    updateAndExpectTwoMoreSignals();
+    updateAndExpectTwoMoreSignals();
+}
+
+void TestCmpdidleloop::followsMpdAcrossRestarts()
+{
+    for (int round = 0; round < 3; ++round) {
+        const int previous = mpdPid();
+        QVERIFY(killMpdByProtocol());
+        QTRY_VERIFY(!mpdPids().contains(previous));
+        QTRY_VERIFY_WITH_TIMEOUT(ownMpdConnections() == 1, kReconnectWithinMs);
+        updateAndExpectTwoMoreSignals();
+    }
+}
+
+// Started while MPD is down, the loop connects once MPD is there.
+void TestCmpdidleloop::retriesWhileMpdIsDown()
+{
+    m_spy.reset();
+    m_idleLoop.reset();
+    m_supervisor.reset();
+    QTRY_VERIFY(mpdPids().isEmpty());
+
+    m_idleLoop = std::make_unique<Cmpdidleloop>();
+    m_spy = std::make_unique<QSignalSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
+    m_idleLoop->start();
+    m_supervisor = std::make_unique<Cmpdstart>();
+    m_supervisor->start();
+    QTRY_VERIFY_WITH_TIMEOUT(ownMpdConnections() == 1, kReconnectWithinMs);
+    updateAndExpectTwoMoreSignals();
+}
+
+QTEST_GUILESS_MAIN(TestCmpdidleloop)
+#include "tst_cmpdidleloop.moc"
