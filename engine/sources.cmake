@@ -1,2 +1,3 @@
 include(engine/worker.cmake)
 include(engine/control.cmake)
+include(engine/upnp.cmake)

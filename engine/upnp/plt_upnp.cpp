@@ -1,0 +1,200 @@
+#include "plt_upnp.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <upnp.h>
+
+namespace {
+const char kVirtualDirectory[] = "/upnp";
+const char kContentType[] = "text/xml; charset=\"utf-8\"";
+// Largest request body the HTTP server takes (control requests carry the
+// DIDL-Lite metadata of a track).
+const size_t kMaxRequestBytes = 64 * 1024;
+
+// The library is process-wide: only one engine may run it.
+std::atomic<PLT_UPnP*> g_runningEngine{nullptr};
+
+struct OpenDocument
+{
+    std::string content;
+    size_t position = 0;
+};
+
+const PLT_UPnP* engineOf(const void* cookie)
+{
+    return static_cast<const PLT_UPnP*>(cookie);
+}
+
+int documentInfo(const char* path, UpnpFileInfo* info, const void* cookie)
+{
+    std::string content;
+    if (!path || !engineOf(cookie)->GetDocument(path, content))
+        return -1;
+    UpnpFileInfo_set_FileLength(info, off_t(content.size()));
+    UpnpFileInfo_set_LastModified(info, std::time(nullptr));
+    UpnpFileInfo_set_IsDirectory(info, 0);
+    UpnpFileInfo_set_IsReadable(info, 1);
+    UpnpFileInfo_set_ContentType(info, const_cast<char*>(kContentType));
+    return 0;
+}
+
+UpnpWebFileHandle documentOpen(const char* path, enum UpnpOpenFileMode mode, const void* cookie)
+{
+    std::string content;
+    if (mode != UPNP_READ || !path || !engineOf(cookie)->GetDocument(path, content))
+        return nullptr;
+    auto* document = new OpenDocument;
+    document->content.swap(content);
+    return document;
+}
+
+int documentRead(UpnpWebFileHandle handle, char* buffer, size_t length, const void*)
+{
+    auto* document = static_cast<OpenDocument*>(handle);
+    const size_t left = document->content.size() - document->position;
+    const size_t count = length < left ? length : left;
+    std::memcpy(buffer, document->content.data() + document->position, count);
+    document->position += count;
+    return int(count);
+}
+
+int documentWrite(UpnpWebFileHandle, char*, size_t, const void*)
+{
+    return -1;
+}
+
+int documentSeek(UpnpWebFileHandle handle, off_t offset, int origin, const void*)
+{
+    auto* document = static_cast<OpenDocument*>(handle);
+    const long long size = static_cast<long long>(document->content.size());
+    long long base = 0;
+    if (origin == SEEK_CUR)
+        base = static_cast<long long>(document->position);
+    else if (origin == SEEK_END)
+        base = size;
+    const long long target = base + offset;
+    if (target < 0 || target > size)
+        return -1;
+    document->position = size_t(target);
+    return 0;
+}
+
+int documentClose(UpnpWebFileHandle handle, const void*)
+{
+    delete static_cast<OpenDocument*>(handle);
+    return 0;
+}
+
+void installDocumentCallbacks()
+{
+    UpnpVirtualDir_set_GetInfoCallback(documentInfo);
+    UpnpVirtualDir_set_OpenCallback(documentOpen);
+    UpnpVirtualDir_set_ReadCallback(documentRead);
+    UpnpVirtualDir_set_WriteCallback(documentWrite);
+    UpnpVirtualDir_set_SeekCallback(documentSeek);
+    UpnpVirtualDir_set_CloseCallback(documentClose);
+}
+} // namespace
+
+PLT_UPnP::PLT_UPnP(unsigned int port, bool multicast) : m_ssdpPort(port), m_multicast(multicast) {}
+
+PLT_UPnP::~PLT_UPnP()
+{
+    Stop();
+}
+
+NPT_Result PLT_UPnP::AddDevice(NPT_Reference<PLT_DeviceHost>& device)
+{
+    if (device.IsNull())
+        return NPT_ERROR_INVALID_PARAMETERS;
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_devicesMutex);
+        m_devices.push_back(device);
+    }
+    return m_started ? announce(*device) : NPT_SUCCESS;
+}
+
+bool PLT_UPnP::IsRunning() const
+{
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    return m_started;
+}
+
+bool PLT_UPnP::GetDocument(const std::string& path, std::string& content) const
+{
+    std::lock_guard<std::mutex> lock(m_devicesMutex);
+    for (const auto& device : m_devices) {
+        if (device->GetDocument(path, content))
+            return true;
+    }
+    return false;
+}
+
+NPT_Result PLT_UPnP::announce(PLT_DeviceHost& device)
+{
+    char* address = UpnpGetServerIpAddress();
+    return device.Announce(address ? address : "", UpnpGetServerPort());
+}
+
+NPT_Result PLT_UPnP::startLibrary()
+{
+    PLT_UPnP* none = nullptr;
+    if (!g_runningEngine.compare_exchange_strong(none, this))
+        return NPT_ERROR_INVALID_STATE;
+    unsigned int port = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_devicesMutex);
+        if (!m_devices.empty())
+            port = m_devices.front()->GetPort();
+    }
+    if (UpnpInit2(nullptr, static_cast<unsigned short>(port)) != UPNP_E_SUCCESS) {
+        UpnpFinish();
+        g_runningEngine = nullptr;
+        return NPT_FAILURE;
+    }
+    UpnpSetMaxContentLength(kMaxRequestBytes);
+    installDocumentCallbacks();
+    UpnpAddVirtualDir(kVirtualDirectory, this, nullptr);
+    return NPT_SUCCESS;
+}
+
+NPT_Result PLT_UPnP::Start()
+{
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    if (m_started)
+        return NPT_SUCCESS;
+    const NPT_Result result = startLibrary();
+    if (NPT_FAILED(result))
+        return result;
+    m_started = true;
+    std::vector<NPT_Reference<PLT_DeviceHost>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_devicesMutex);
+        devices = m_devices;
+    }
+    for (auto& device : devices)
+        announce(*device);
+    return NPT_SUCCESS;
+}
+
+NPT_Result PLT_UPnP::Stop()
+{
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    if (!m_started)
+        return NPT_SUCCESS;
+    std::vector<NPT_Reference<PLT_DeviceHost>> devices;
+    {
+        std::lock_guard<std::mutex> lock(m_devicesMutex);
+        devices = m_devices;
+    }
+    for (auto& device : devices)
+        device->Withdraw();
+    UpnpRemoveAllVirtualDirs();
+    UpnpFinish();
+    m_started = false;
+    g_runningEngine = nullptr;
+    return NPT_SUCCESS;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "npt_reference.h"
+#include "npt_results.h"
+#include "plt_devicehost.h"
+
+#include <mutex>
+#include <vector>
+
+// The UPnP engine: runs the UPnP library (SSDP on port 1900 with multicast,
+// the HTTP server for descriptions, control and eventing) and publishes the
+// devices added to it. The library allows one running engine per process.
+class PLT_UPnP
+{
+public:
+    explicit PLT_UPnP(unsigned int port = 1900, bool multicast = true);
+    ~PLT_UPnP();
+    PLT_UPnP(const PLT_UPnP&) = delete;
+    PLT_UPnP& operator=(const PLT_UPnP&) = delete;
+
+    // Keeps a reference to the device; a running engine announces it at once.
+    NPT_Result AddDevice(NPT_Reference<PLT_DeviceHost>& device);
+    // Starts the library and announces the devices; does nothing when
+    // already started.
+    NPT_Result Start();
+    // Withdraws the devices and stops the library; does nothing when not
+    // started.
+    NPT_Result Stop();
+    bool IsRunning() const;
+
+    // The document at a URL path of the library's HTTP server.
+    bool GetDocument(const std::string& path, std::string& content) const;
+
+private:
+    NPT_Result startLibrary();
+    NPT_Result announce(PLT_DeviceHost& device);
+
+    // As given; the library always uses SSDP port 1900 with multicast.
+    const unsigned int m_ssdpPort;
+    const bool m_multicast;
+    mutable std::mutex m_stateMutex;
+    mutable std::mutex m_devicesMutex;
+    std::vector<NPT_Reference<PLT_DeviceHost>> m_devices;
+    bool m_started = false;
+};
