@@ -394,7 +394,11 @@ def check_set_uri(checks, cp, avt):
     checks.check("TRANSITIONING (or already PLAYING) right after the push",
                  first_state in ("TRANSITIONING", "PLAYING"), first_state)
     checks.check("GetTransportInfo says PLAYING once MPD plays", wait_transport(cp, avt, "PLAYING"))
-    position = cp.call(avt, "GetPositionInfo", [("InstanceID", 0)], ["TrackURI", "TrackDuration", "TrackMetaData"])
+    # The duration arrives with the page's next status poll after playback starts.
+    def position_info():
+        return cp.call(avt, "GetPositionInfo", [("InstanceID", 0)], ["TrackURI", "TrackDuration", "TrackMetaData"])
+    wait_until(lambda: position_info()["TrackDuration"] not in ("", "0:00:00", "0:00:00.000"), 3.0, 0.1)
+    position = position_info()
     checks.check("GetPositionInfo has the track and its duration",
                  position["TrackURI"] == url and position["TrackDuration"] == "0:00:20.000"
                  and position["TrackMetaData"] == METADATA, position)
