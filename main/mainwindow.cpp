@@ -8,18 +8,28 @@
 #include "cmpdcommunication.h"
 #include "cmpdidleloop.h"
 #include "cmpdstart.h"
+#include "coveritem.h"
+#include "cplaylist.h"
+#include "cplayui.h"
+#include "cstyleditemdelegate.h"
 #include "frontpanelport.h"
 #include "globals.h"
 #include "newedit.h"
-#include "skin.h"
-#include "waittips.h"
+#include "newpushbutton.h"
 #include "pagestyle.h"
+#include "skin.h"
+#include "ui_cplaylist.h"
+#include "ui_cplayui.h"
+#include "upnpbridge.h"
+#include "waittips.h"
 #include "widgetkeyboard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QThread>
 #include <cstdio>
 
@@ -32,6 +42,15 @@ const int kDelayUpdatePasses = 3;
 // Until the saved network shares are remounted at start-up, the second MPD
 // start-up gate opens this long after the main window is built.
 const int kBootMpdGateDelayMs = 1000;
+// Queue tables: the play-queue page and the now-playing page.
+const int kPlaylistColumnWidths[] = {50, 170, 200, 100, 70, 100, 30};
+const int kPlaylistRowHeight = 30;
+const int kNowPlayingColumnWidths[] = {50, 150, 170, 200, 100, 70, 100, 30};
+const int kNowPlayingRowHeight = 115;
+const int kNowPlayingTitleMargin = 28;
+const int kQueueFontPointSize = 30;
+// Model role of the six-line song information.
+const int kSongInfoRole = 256;
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
 
@@ -68,6 +87,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->graphicsView = nullptr;
 
     setupMPDCommunication();
+    setupPlaylist();
+    setupPlayer();
+    // The settings menu's set-up switches the renderer on or off from the
+    // `upnp` key; until the menu exists it is done here, in its place.
+    playUI->slotStartUpRunUpnp();
     setupDlnaManager();
 
     keyboard = new WidgetKeyboard(this);
@@ -80,8 +104,208 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     delayUpdateTimer = new QTimer(this);
     connect(delayUpdateTimer, SIGNAL(timeout()), this, SLOT(slotDelayUpdate()), Qt::UniqueConnection);
+    connect(&playlistTableModel, SIGNAL(sigFinished()), this, SLOT(slot_hideWaitTips()));
+    setupCategoryViewPlaylist();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
+    // The library browser's first refresh decides the first page; until
+    // the browser exists the now-playing page is shown.
+    slotEnterPlayer();
+}
+
+void MainWindow::setupPlaylist()
+{
+    playList = new CPlayList(this);
+    pages.append(playList);
+    playlistTableProxyModel.setSourceModel(&playlistTableModel);
+    QTableView* table = playList->ui->tableView;
+    table->setModel(&playlistTableProxyModel);
+    for (int column = 0; column < int(std::size(kPlaylistColumnWidths)); ++column)
+        table->setColumnWidth(column, kPlaylistColumnWidths[column]);
+    for (int column : {2, 3, 5})
+        table->hideColumn(column);
+    table->setColumnWidth(1, 570);
+    table->setColumnWidth(4, 100);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(kPlaylistRowHeight);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    connect(playList->m_delegate, SIGNAL(sigBtnPlayClicked(QModelIndex)), this,
+            SLOT(slotPlayListPlayAction(QModelIndex)), Qt::UniqueConnection);
+    connect(playList->ui->searchLineEdit, SIGNAL(textChanged(QString)), this, SLOT(searchPlayList()));
+    connect(playList, SIGNAL(sigLeavePlayList(qint8)), this, SLOT(slotLeavePlayList(qint8)),
+            Qt::UniqueConnection);
+    connect(playList->m_delegate, SIGNAL(sigBtnClicked(QModelIndex)), this, SLOT(slotItemInfo(QModelIndex)),
+            Qt::QueuedConnection);
+    playList->saveGeo();
+    playList->hide();
+
+    connect(mpdComm, SIGNAL(updatePlayList(QList<Song*>*)), &playlistTableModel,
+            SLOT(updatePlaylist(QList<Song*>*)), Qt::UniqueConnection);
+    connect(playList, SIGNAL(requestPlayList()), mpdComm, SLOT(requestPlaylist()), Qt::QueuedConnection);
+    emit playList->requestPlayList();
+    connect(playList, SIGNAL(requestPlayListAndDB()), mpdComm, SLOT(requestPlaylistAndDB()),
+            Qt::QueuedConnection);
+    connect(this, SIGNAL(sigPlayByPos(uint)), mpdComm, SLOT(slotPlayByPos(uint)), Qt::QueuedConnection);
+    connect(&playlistTableModel, SIGNAL(sigPlayListUpdatedFinished(int)), playList,
+            SLOT(slotUpdateListCount(int)), Qt::UniqueConnection);
+    connect(playList, SIGNAL(sigEnterPlayer()), this, SLOT(slotEnterPlayer()), Qt::UniqueConnection);
+}
+
+void MainWindow::setupPlayer()
+{
+    playUI = new CPlayUI(this);
+    pages.append(playUI);
+    playUI->hide();
+    QFont queueFont = font();
+    queueFont.setPointSize(kQueueFontPointSize);
+    playlistTableModel.setFont(queueFont);
+    playUI->ui->widgetPlayerBar->hide();
+
+    connect(playUI, SIGNAL(sigShowFrontcover(QStringList*)), playUI->m_coverItem,
+            SLOT(slotShowFrontcover(QStringList*)));
+    connect(mpdComm, SIGNAL(sigMPDStatus(MPDStatus)), playUI, SLOT(slotMPDStatus(MPDStatus)),
+            Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigSongSeekByPos(uint, uint)), mpdComm, SLOT(slotSongSeekByPos(uint, uint)),
+            Qt::QueuedConnection);
+    connect(mpdComm, SIGNAL(sigCurrentSongInfo(Song)), playUI, SLOT(slotCurrentSong(Song)),
+            Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigRecievedCurrentSong()), mpdComm, SLOT(slotSetSongChangeFalse()),
+            Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigRandomMode(bool)), mpdComm, SLOT(slotSetRandomMode(bool)),
+            Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigRepeatMode(bool)), mpdComm, SLOT(slotSetRepeatMode(bool)),
+            Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigConsumeMode(bool)), mpdComm, SLOT(slotSetConsumeMode(bool)),
+            Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigSingleMode(bool)), mpdComm, SLOT(slotSetSingleMode(bool)),
+            Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigPlayNext()), mpdComm, SLOT(playNext()), Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigPlay()), mpdComm, SLOT(playStart()), Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigPlayPrevious()), mpdComm, SLOT(playPrev()), Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigPlayStop()), mpdComm, SLOT(playStop()), Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigPlayPause()), mpdComm, SLOT(playPause()), Qt::QueuedConnection);
+    connect(playUI, &CPlayUI::sigCurrentSongIdChange, &playlistTableModel,
+            &PlaylistTableModel::updateCurrentSong, Qt::UniqueConnection);
+    connect(playList, SIGNAL(requestPlayList()), playUI->m_coverItem, SLOT(searchPicture()),
+            Qt::UniqueConnection);
+    connect(playList, SIGNAL(requestPlayListAndDB()), playUI->m_coverItem, SLOT(searchPicture()),
+            Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigSongTime(QString)), playList, SLOT(slotUpdateCurrentSongTime(QString)),
+            Qt::UniqueConnection);
+    connect(playUI->m_upnpBridge, SIGNAL(upnpSetUri(QString)), mpdComm, SLOT(slotUpnpOnSetUri(QString)),
+            Qt::QueuedConnection);
+    connect(playUI->ui->sliderVolume, SIGNAL(valueChanged(int)), mpdComm, SLOT(slotSetVolumn(int)),
+            Qt::QueuedConnection);
+}
+
+// The now-playing page's queue table shows the number and the title only;
+// the title column takes the rest of the screen's width.
+void MainWindow::setupCategoryViewPlaylist()
+{
+    QTableView* table = playUI->ui->tableView;
+    table->setModel(&playlistTableProxyModel);
+    for (int column = 0; column < int(std::size(kNowPlayingColumnWidths)); ++column)
+        table->setColumnWidth(column, kNowPlayingColumnWidths[column]);
+    for (int column : {0, 3, 4, 5, 6, 7})
+        table->hideColumn(column);
+    table->setColumnWidth(5, 200);
+    const QMargins margins = playUI->ui->horizontalLayout_3->contentsMargins();
+    table->setColumnWidth(2, kScreenWidth - kNowPlayingTitleMargin - table->columnWidth(1) -
+                                 table->verticalScrollBar()->width() - margins.left() - margins.right() -
+                                 playUI->ui->widget->width());
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(kNowPlayingRowHeight);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    connect(table->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), playUI,
+            SLOT(slot_setticker(QModelIndex, QModelIndex)));
+    connect(&playlistTableProxyModel, SIGNAL(modelReset()), this, SLOT(slot_ResetMInde()));
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(table, SIGNAL(clicked(QModelIndex)), this, SLOT(slotPlayListPlayAction(QModelIndex)),
+            Qt::UniqueConnection);
+}
+
+void MainWindow::hideAllSubWidget()
+{
+    for (QWidget* page : qAsConst(pages))
+        page->hide();
+    NewPushButton* up = playUI->ui->btnPlayList;
+    if (up->offIcon)
+        up->setIcon(*up->offIcon);
+    up->setflag(false);
+    playUI->ui->playControlWidget->hide();
+}
+
+void MainWindow::slotEnterPlayer()
+{
+    current_page = 1;
+    current_menu = 0;
+    hideAllSubWidget();
+    NewPushButton* up = playUI->ui->btnPlayList;
+    if (up->onIcon)
+        up->setIcon(*up->onIcon);
+    up->setflag(true);
+    playUI->ui->playControlWidget->show();
+    playUI->ui->labelWireLess->show();
+    playUI->ui->labelWireLine->show();
+    playUI->ui->widgetPlayerBar->hide();
+
+    QTableView* table = playUI->ui->tableView;
+    const int rows = table->model()->rowCount();
+    int row = playUI->m_selectedRow;
+    if (row < 0 || row > rows)
+        row = 0;
+    table->setCurrentIndex(table->model()->index(row, 2));
+    playUI->show();
+}
+
+void MainWindow::slotEnterPlayList(qint8 id)
+{
+    hideAllSubWidget();
+    if (id == 2 || id == 3)
+        playUI->show();
+    if (id == 3)
+        playUI->simplifyDisplay();
+    playList->slotEnterPlayList(id);
+}
+
+void MainWindow::slotLeavePlayList(qint8 id)
+{
+    // 1 returns to the settings menu, which comes with its own page.
+    if (id == 2)
+        slotEnterPlayer();
+}
+
+void MainWindow::searchPlayList()
+{
+    playlistTableProxyModel.setFilterRegExp(playList->ui->searchLineEdit->text());
+}
+
+void MainWindow::slotPlayListPlayAction(const QModelIndex& index)
+{
+    const QModelIndex source = playlistTableProxyModel.mapToSource(index);
+    emit sigPlayByPos(playlistTableModel.getPosByRow(source.row()));
+}
+
+void MainWindow::slotItemInfo(const QModelIndex& index, bool isProxy)
+{
+    const QModelIndex source = isProxy ? playlistTableProxyModel.mapToSource(index) : index;
+    QMessageBox box;
+    box.setWindowFlags(Qt::FramelessWindowHint);
+    box.setTextFormat(Qt::PlainText); // song tags are never markup
+    box.setText(playlistTableModel.data(source, kSongInfoRole).toString());
+    PageStyle::apply(&box);
+    box.exec();
+}
+
+void MainWindow::slot_ResetMInde()
+{
+    playUI->slot_ResetMInde();
 }
 
 void MainWindow::setupMPDCommunication()
@@ -117,7 +341,8 @@ void MainWindow::setupMediaFileMonitor()
     inotify = new CInotify(nullptr);
     inotify->start(QThread::InheritPriority);
     QTimer::singleShot(0, inotify, SLOT(slotStartMonitor()));
-    connect(inotify, SIGNAL(sigMediaDirChanges()), dlnaManager, SLOT(slotRestartDlna()), Qt::UniqueConnection);
+    connect(inotify, SIGNAL(sigMediaDirChanges()), dlnaManager, SLOT(slotRestartDlna()),
+            Qt::UniqueConnection);
 }
 
 // Until the start-up share remount exists, nothing is saved to remount:
@@ -150,6 +375,7 @@ void MainWindow::slotHandleMPDMessage(QString msg)
 {
     QMessageBox box;
     box.setWindowFlags(Qt::FramelessWindowHint);
+    box.setTextFormat(Qt::PlainText);
     box.setText(msg);
     PageStyle::apply(&box);
     box.exec();
@@ -159,17 +385,13 @@ void MainWindow::slotHandleMPDMessage(QString msg)
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
 {
-    if (inotify) {
-        inotify->quit();
-        inotify->wait(kThreadStopWaitMs);
-        delete inotify;
-        inotify = nullptr;
-    }
+    // The watcher stops its timer in its own thread, then quits and waits.
+    delete inotify;
+    inotify = nullptr;
     if (mpdCommThread) {
         mpdCommThread->quit();
         mpdCommThread->wait(kThreadStopWaitMs);
         mpdComm = nullptr; // deleted in its own thread as it ended
-
     }
     delete mpdIdleLoop;
     mpdIdleLoop = nullptr;
@@ -237,7 +459,8 @@ void MainWindow::showWaitTips_Cover()
     if (!mainwindow || !waittips_Cover)
         return;
     if (!inGuiThread()) {
-        QMetaObject::invokeMethod(mainwindow, [] { showWaitTips_Cover(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mainwindow, [] { showWaitTips_Cover(); }, Qt::QueuedConnection);
         return;
     }
     waittips_Cover->tipsStart();
@@ -248,7 +471,8 @@ void MainWindow::hideWaitTips_Cover()
     if (!mainwindow || !waittips_Cover)
         return;
     if (!inGuiThread()) {
-        QMetaObject::invokeMethod(mainwindow, [] { hideWaitTips_Cover(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            mainwindow, [] { hideWaitTips_Cover(); }, Qt::QueuedConnection);
         return;
     }
     waittips_Cover->tipsStop();

@@ -3,7 +3,11 @@
 #include <QLineEdit>
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QTimer>
+
+#include "playlisttablemodel.h"
+#include "playlisttableproxymodel.h"
 
 namespace Ui {
 class MainWindow;
@@ -12,6 +16,8 @@ class MainWindow;
 class CDlnaManager;
 class CInotify;
 class CMPDCommunication;
+class CPlayList;
+class CPlayUI;
 class Cmpdidleloop;
 class Cmpdstart;
 class NewEdit;
@@ -46,6 +52,7 @@ public:
     static WaitTips* waittips_Cover;
 
 signals:
+    void sigPlayByPos(uint song_pos);
     void sigSetVol(int vol);
     void sigSoftVol(int vol);
 
@@ -58,11 +65,24 @@ public slots:
     void slotDelayUpdate();
     void slotDBUpdateFinished();
 
+    // Page switching and the queue tables.
+    void hideAllSubWidget();
+    void slotEnterPlayer();
+    void slotEnterPlayList(qint8 id);
+    void slotLeavePlayList(qint8 id);
+    void searchPlayList();
+    void slotPlayListPlayAction(const QModelIndex& index);
+    void slotItemInfo(const QModelIndex& index, bool isProxy = true);
+    void slot_ResetMInde();
+
 protected:
     void changeEvent(QEvent* e) override;
 
 private:
     void setupMPDCommunication();
+    void setupPlaylist();
+    void setupPlayer();
+    void setupCategoryViewPlaylist();
     void setupDlnaManager();
     void setupMediaFileMonitor();
     void openBootMpdGate();
@@ -70,10 +90,14 @@ private:
 
     Ui::MainWindow* ui = nullptr;
     QList<QWidget*> pages;
+    CPlayList* playList = nullptr;
+    PlaylistTableModel playlistTableModel;
+    PlaylistTableProxyModel playlistTableProxyModel;
     QThread* mpdCommThread = nullptr;
     CMPDCommunication* mpdComm = nullptr;
     Cmpdidleloop* mpdIdleLoop = nullptr;
     Cmpdstart* mpdStart = nullptr;
+    CPlayUI* playUI = nullptr;
     CDlnaManager* dlnaManager = nullptr;
     int delayUpdateCount = 0;
     QTimer* delayUpdateTimer = nullptr;

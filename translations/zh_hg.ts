@@ -2,10 +2,107 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW" sourcelanguage="en">
 <context>
+    <name>CPlayList</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <source>00:00/00:00</source>
+        <translation>00:00/00:00</translation>
+    </message>
+    <message>
+        <source>Total:</source>
+        <translation>總數：</translation>
+    </message>
+</context>
+<context>
+    <name>CPlayUI</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <source>00:00</source>
+        <translation>00:00</translation>
+    </message>
+    <message>
+        <source>vol</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>labelAudioFormat</source>
+        <translation>音訊格式</translation>
+    </message>
+    <message>
+        <source>labelUri</source>
+        <translation>歌曲資訊</translation>
+    </message>
+    <message>
+        <source>album: </source>
+        <translation>專輯：</translation>
+    </message>
+    <message>
+        <source>title: </source>
+        <translation>標題：</translation>
+    </message>
+    <message>
+        <source>artist: </source>
+        <translation>藝術家：</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MainWindow</source>
         <translation>MainWindow</translation>
+    </message>
+</context>
+<context>
+    <name>PlaylistTableModel</name>
+    <message>
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>藝術家</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>專輯</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>時長</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>日期</translation>
+    </message>
+    <message>
+        <source>file:</source>
+        <translation>檔案：</translation>
+    </message>
+    <message>
+        <source>title:</source>
+        <translation>標題：</translation>
+    </message>
+    <message>
+        <source>artist:</source>
+        <translation>藝術家：</translation>
+    </message>
+    <message>
+        <source>album:</source>
+        <translation>專輯：</translation>
+    </message>
+    <message>
+        <source>time:</source>
+        <translation>時長：</translation>
+    </message>
+    <message>
+        <source>date:</source>
+        <translation>日期：</translation>
     </message>
 </context>
 <context>

@@ -21,3 +21,5 @@ zorvik_image(main/radiobutton_unchecked_hover.svg main/radiobutton_unchecked_hov
 # Arrows of combo boxes and spin boxes (style sheets)
 zorvik_image(main/arrow_down.svg main/arrow_down.png 24x19)
 zorvik_image(main/arrow_up.svg main/arrow_up.png 24x19)
+include(${CMAKE_CURRENT_LIST_DIR}/queue.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/playui.cmake)

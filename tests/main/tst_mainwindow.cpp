@@ -1,7 +1,13 @@
 #include "callcommand.h"
+#include "cplaylist.h"
+#include "cplayui.h"
 #include "globals.h"
 #include "mainwindow.h"
 #include "newedit.h"
+#include "playlisttablemodel.h"
+#include "song.h"
+#include "ui_cplaylist.h"
+#include "ui_cplayui.h"
 #include "waittips.h"
 #include "widgetkeyboard.h"
 
@@ -23,6 +29,7 @@ private slots:
     void waitTipsFromAnotherThread();
     void commandThreadsAreDeletedOthersLeftAlone();
     void languageChangeRetitles();
+    void tapOnQueueRowPlaysThatSongUnderFilter();
     void cleanupTestCase();
 
 private:
@@ -56,7 +63,8 @@ void TestMainWindow::constructedFramelessFullScreen()
     QCOMPARE(window->frontPanelFd(), -1);
     QCOMPARE(tcfd, -1);
     QVERIFY(hash_cover != nullptr);
-    QVERIFY(window->findChild<QWidget*>("graphicsView") == nullptr);
+    QVERIFY(window->centralWidget()->findChild<QWidget*>("graphicsView", Qt::FindDirectChildrenOnly) ==
+            nullptr);
 }
 
 void TestMainWindow::whileKeyboardOpen(std::function<void()> check)
@@ -142,7 +150,8 @@ void TestMainWindow::commandThreadsAreDeletedOthersLeftAlone()
     delete timer;
 
     QPointer<CallCommand> command = new CallCommand("true");
-    connect(command, SIGNAL(sigFinished(int)), window, SLOT(slotHandleCmdFinishedAndDelete()), Qt::UniqueConnection);
+    connect(command, SIGNAL(sigFinished(int)), window, SLOT(slotHandleCmdFinishedAndDelete()),
+            Qt::UniqueConnection);
     command->start();
     QTRY_VERIFY(command.isNull());
 }
@@ -153,6 +162,45 @@ void TestMainWindow::languageChangeRetitles()
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(window, &change);
     QCOMPARE(window->windowTitle(), QString("MainWindow"));
+}
+
+// A tap on a row of the now-playing queue table asks for that song's queue
+// position, also when the search filter hides rows above it.
+void TestMainWindow::tapOnQueueRowPlaysThatSongUnderFilter()
+{
+    auto* page = window->findChild<CPlayUI*>();
+    auto* queuePage = window->findChild<CPlayList*>();
+    QVERIFY(page && queuePage);
+    QTableView* table = page->ui->tableView;
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
+    QVERIFY(proxy);
+    auto* model = qobject_cast<PlaylistTableModel*>(proxy->sourceModel());
+    QVERIFY(model);
+
+    auto* songs = new QList<Song*>;
+    const QStringList titles = {"Intro", "So What", "Blue in Green", "All Blues"};
+    for (int i = 0; i < titles.size(); ++i) {
+        auto* song = new Song;
+        song->id = 100 + i;
+        song->pos = unsigned(i);
+        song->title = titles.at(i);
+        song->fileName = titles.at(i) + ".flac";
+        songs->append(song);
+    }
+    model->updatePlaylist(songs);
+    QCOMPARE(proxy->rowCount(), 4);
+
+    QSignalSpy spy(window, SIGNAL(sigPlayByPos(uint)));
+    emit table->clicked(proxy->index(1, 2));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toUInt(), 1u);
+
+    queuePage->ui->searchLineEdit->setText("blue");
+    QCOMPARE(proxy->rowCount(), 2);
+    emit table->clicked(proxy->index(1, 2));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.takeFirst().at(0).toUInt(), 3u);
+    queuePage->ui->searchLineEdit->clear();
 }
 
 void TestMainWindow::cleanupTestCase()

@@ -9,6 +9,8 @@ the sandbox's music are started here.
     upnp_cp.py acceptance BUILD_DIR
     upnp_cp.py stress BUILD_DIR
     upnp_cp.py bench BUILD_DIR      (see bench/upnp-bench.sh)
+    upnp_cp.py announced SECONDS    (the running program's renderer answers)
+    upnp_cp.py push TRACK           (push a track of the music to the program)
 """
 
 import faulthandler
@@ -782,12 +784,50 @@ def bench(build_dir):
     return 0
 
 
+def announced(seconds):
+    """Exit 0 when a renderer named FRIENDLY_NAME answers within SECONDS."""
+    cp = ControlPoint()
+    found = cp.find(FRIENDLY_NAME, float(seconds)) is not None
+    print("found" if found else "not found")
+    return 0 if found else 1
+
+
+def push(track):
+    """The whole program as renderer: push TRACK (relative to the music,
+    served here over HTTP), then it plays and GetPositionInfo follows."""
+    server = QuietServer((BOX_ADDRESS, HTTP_PORT), functools.partial(RangeHandler, directory=MUSIC))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = url_of(track)
+    cp = ControlPoint()
+    device = cp.find(FRIENDLY_NAME)
+    if device is None:
+        print("not ok - renderer not found")
+        return 1
+    avt = device.get_service(AVT)
+    set_uri(cp, avt, url)
+    cp.call(avt, "Play", [("InstanceID", 0), ("Speed", "1")])
+    playing = wait_until(lambda: mpc_state() == "playing", 3.0)
+    print(("ok" if playing else "not ok") + " - MPD plays the pushed URL")
+    print(("ok" if mpc_playlist() == [url] else "not ok") + " - the queue holds only the URL")
+
+    def rel_seconds():
+        value = cp.call(avt, "GetPositionInfo", [("InstanceID", 0)], ["RelTime"])["RelTime"]
+        hours, minutes, seconds = value.split(":")
+        return int(hours) * 3600 + int(minutes) * 60 + float(seconds)
+    follows = wait_until(lambda: rel_seconds() >= 2, 6.0, 0.2)
+    print(("ok" if follows else "not ok") + " - GetPositionInfo follows playback")
+    state = transport_state(cp, avt)
+    print(("ok" if state == "PLAYING" else "not ok") + " - GetTransportInfo says PLAYING (%s)" % state)
+    return 0 if playing and follows and state == "PLAYING" else 1
+
+
 def main():
     faulthandler.register(signal.SIGUSR1)  # a hung run can be asked where it stands
-    if len(sys.argv) != 3 or sys.argv[1] not in ("acceptance", "stress", "bench"):
+    modes = {"acceptance": acceptance, "stress": stress, "bench": bench, "announced": announced, "push": push}
+    if len(sys.argv) != 3 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
-    return {"acceptance": acceptance, "stress": stress, "bench": bench}[sys.argv[1]](sys.argv[2])
+    return modes[sys.argv[1]](sys.argv[2])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+class CStyledItemDelegate;
+class QStyleOption;
+class Ui_CPlayList;
+
+// The queue page: the play queue as a table with a search field, the time
+// of the playing song and the number of songs. The main window gives the
+// table the shared queue proxy, so that a search here filters both queue
+// tables.
+class CPlayList : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CPlayList(QWidget* parent = nullptr);
+    ~CPlayList() override;
+
+    Ui_CPlayList* ui;
+    CStyledItemDelegate* m_delegate;
+
+signals:
+    void requestPlayList();
+    void requestPlayListAndDB();
+    void sigLeavePlayList(qint8 leave_id);
+    void sigEnterPlayer();
+
+public slots:
+    void slotEnterPlayList(qint8 enter_id);
+    void saveGeo();
+    void slotUpdateListCount(int count);
+    void slotUpdateCurrentSongTime(QString time);
+    void slotHandleSearchClicked();
+
+    void on_btnPlayer_clicked();
+    void on_buttonReturn_clicked();
+    void on_refresh_clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setupButtons();
+    void setupTable();
+    void restoreGeo();
+
+    QByteArray m_geometry;
+    qint8 m_enterId = 0;
+    QStyleOption* m_option = nullptr;
+};

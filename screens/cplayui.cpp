@@ -1,0 +1,878 @@
+#include "cplayui.h"
+#include "ui_cplayui.h"
+
+#include "ccommon.h"
+#include "clabel.h"
+#include "cmpdcommunication.h"
+#include "coveritem.h"
+#include "cstyleditemdelegate.h"
+#include "globals.h"
+#include "newpushbutton.h"
+#include "nowplayingformat.h"
+#include "pagestyle.h"
+#include "sliderstyle.h"
+#include "ticker.h"
+#include "upnpbridge.h"
+#include "upnprenderer.h"
+
+#include <QAbstractProxyModel>
+#include <QEvent>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QHeaderView>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QMutexLocker>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <thread>
+#include <unistd.h>
+
+QIcon* singlmode_on = nullptr;
+QIcon* singlmode_select_on = nullptr;
+QIcon* repeatmode_off = nullptr;
+QIcon* allrepeatmode_on = nullptr;
+QIcon* repeatmode_select_off = nullptr;
+QIcon* allrepeatmode_select_on = nullptr;
+
+namespace {
+
+const char kTransparentButton[] = "QPushButton{border:-2px;background: transparent;}";
+const char kSongListButtonStyle[] = "QPushButton{background: transparent;}";
+const char kVolumeStyle[] = "QLabel{font: bold 40px;}";
+const char kLeftPaneStyle[] = "QWidget {background-color: transparent;}";
+const char kTableStyle[] = "QTableView{margin:-2px;}";
+const char kTableScrollBarStyle[] =
+    "QScrollBar:vertical {border-radius: 4px; border: 0px solid rgba(231,216,198,100%);background: "
+    "rgba(231,216,198,100%);width: 30px;margin: 20px 10 10px 10;} QScrollBar::handle:vertical{border: 0px "
+    "solid rgba(133,126,124,100%);background: rgba(133,126,124,100%);width:10px;border-radius:4px;max-height:"
+    "20px;}QScrollBar::add-line:vertical{background:transparent;height:0px;width:0px;subcontrol-position:"
+    "bottom;}QScrollBar::sub-line:vertical{background:transparent;height:0px;width:0px;subcontrol-position:"
+    "top;}";
+
+const int kCoverMinimumSide = 442;
+const int kDriveButtonSide = 120;
+// The queue table's scroll bar hides this long after the list came to rest.
+const int kScrollBarHideMs = 1000;
+// The UPnP library cannot start while the network interface is still coming
+// up (its address tentative): retry once a second for a minute.
+const int kUpnpStartRetryMs = 1000;
+const int kUpnpStartTries = 60;
+// Fast seek: five seconds each way; forward past the end lands this many
+// seconds before it.
+const int kFastSeekSeconds = 5;
+const int kFastForwardEndMargin = 3;
+// The start-up decision opens the library browser this long after the
+// first status.
+const int kStartUpBrowseDelayMs = 500;
+const int kPageWidth = 1920;
+const int kPageHeight = 1080;
+
+// The renderer: friendly name, SSDP port with multicast, and the volume it
+// reports (a control point's volume is not applied).
+const char kRendererName[] = "Lurano by JKV QEL";
+const unsigned int kSsdpPort = 1900;
+const int kRendererVolume = 100;
+const char kUpnpKey[] = "upnp";
+
+const int kStateStop = 1;
+const int kStatePlay = 2;
+const int kStatePause = 3;
+// The song-change signal carries the mode without the random bit.
+const int kModeWithoutRandom = 0x7fd;
+const int kModeOff = 0;
+const int kModeRepeatAll = PLAY_MODE_REPEAT;
+const int kModeRepeatOne = PLAY_MODE_REPEAT | PLAY_MODE_SINGLE;
+
+const char kMediaRoot[] = "/opt/media";
+const char* const kFolderPictures[] = {"Folder.jpg", "Cover.jpg"};
+
+// Queue table labels of the current row.
+const int kTitleColumn = 2;
+const int kNumberColumn = 1;
+const int kRowHeight = 115;
+const int kNumberLabelWidth = 350;
+const int kTitleLabelWidthLong = 827;
+const int kTitleLabelWidthShort = 850;
+const int kRowsWithoutScrollBar = 8;
+const char kNumberLabelPicture[] = "./images/qel/select-background-left.png";
+const char kTitleLabelPicture[] = "./images/qel/select-background-right.png";
+
+QString str(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+QPixmap picture(const char* file)
+{
+    return QPixmap(str(file));
+}
+
+// Replaces one of a button's picture members with a new icon of the file
+// (an empty picture for a null file name).
+void setPicture(QIcon*& member, const char* file)
+{
+    QIcon* icon = new QIcon(file ? picture(file) : QPixmap());
+    delete member;
+    member = icon;
+}
+
+void setPictures(NewPushButton* button, const char* on, const char* off, const char* focus,
+                 const char* focusOff)
+{
+    setPicture(button->onIcon, on);
+    setPicture(button->offIcon, off);
+    setPicture(button->focusIcon, focus);
+    setPicture(button->focusOffIcon, focusOff);
+}
+
+void showIcon(NewPushButton* button, const QIcon* icon)
+{
+    if (icon)
+        button->setIcon(*icon);
+}
+
+void replaceGlobalIcon(QIcon*& global, const char* file)
+{
+    QIcon* icon = new QIcon(picture(file));
+    delete global;
+    global = icon;
+}
+
+// The folder pictures are flushed out by a sync() of its own thread: it
+// may take long and must not hold the GUI thread.
+void flushFileSystemsSoon()
+{
+    std::thread([] { ::sync(); }).detach();
+}
+
+bool fileExists(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
+}
+
+} // namespace
+
+CPlayUI::CPlayUI(QWidget* parent)
+    : QWidget(parent), ui(new Ui_CPlayUI), m_scene(new QGraphicsScene(this)), m_upnp(kSsdpPort, true),
+      m_delegate(new CStyledItemDelegate(this))
+{
+    makePlayModeIcons();
+    ui->setupUi(this);
+    ui->labelUri->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui->graphicsView->setMinimumSize(kCoverMinimumSide, kCoverMinimumSide);
+    ui->btnSetting->setStyleSheet(str(kTransparentButton));
+    CMPDCommunication::initMPDStatus(&m_status);
+    // A missing style sheet is reported and leaves Qt's own look.
+    PageStyle::apply(this);
+
+    connect(ui->slider, &QSlider::sliderPressed, this, &CPlayUI::slotSliderPressed, Qt::UniqueConnection);
+    connect(ui->slider, &QSlider::sliderReleased, this, &CPlayUI::slotSliderReleased, Qt::UniqueConnection);
+    SliderStyle* sliderStyle = new SliderStyle(ui->slider->style());
+    sliderStyle->setParent(this);
+    ui->slider->setStyle(sliderStyle);
+
+    ui->labvol->setStyleSheet(str(kVolumeStyle));
+    ui->labvolicu->setPixmap(picture("./images/qel/vol.png"));
+    ui->labvolicu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui->sliderVolume->hide();
+
+    setupCover();
+    setupButtonPictures();
+    setupQueueTable();
+    setupDriveButtons();
+    setupModeControls();
+    resize(kPageWidth, kPageHeight);
+    setupRenderer();
+}
+
+// The renderer is withdrawn first, so that no control point request
+// arrives while the page goes; the cover item stops its picture search.
+CPlayUI::~CPlayUI()
+{
+    m_upnp.Stop();
+    if (m_upnpBridge)
+        disconnect(m_upnpBridge, nullptr, this, nullptr);
+    delete m_coverItem;
+    m_coverItem = nullptr;
+    m_rendererRef.Reset();
+    delete ui;
+}
+
+void CPlayUI::makePlayModeIcons()
+{
+    replaceGlobalIcon(singlmode_on, "./images/qel/singlmode-on.png");
+    replaceGlobalIcon(singlmode_select_on, "./images/qel/singlmode-select-on.png");
+    replaceGlobalIcon(repeatmode_off, "./images/qel/repeat-off.png");
+    replaceGlobalIcon(allrepeatmode_on, "./images/qel/allrepeatmode-on.png");
+    replaceGlobalIcon(repeatmode_select_off, "./images/qel/repeat-select-off.png");
+    replaceGlobalIcon(allrepeatmode_select_on, "./images/qel/allrepeatmode-select-on.png");
+}
+
+// The cover item fills the view's scene and is centred on its origin.
+void CPlayUI::setupCover()
+{
+    const int w = ui->graphicsView->width();
+    const int h = ui->graphicsView->height();
+    m_scene->setSceneRect(0, 0, w, h);
+    m_scene->setBackgroundBrush(QBrush(Qt::transparent, Qt::SolidPattern));
+    ui->graphicsView->setScene(m_scene);
+    m_coverItem = new CoverItem(nullptr);
+    m_coverItem->setRect(-(w / 2), -(h / 2), w, h);
+    m_scene->addItem(m_coverItem);
+    m_coverItem->setPos(m_scene->sceneRect().center());
+}
+
+void CPlayUI::setupButtonPictures()
+{
+    ui->btnNext->setOnPixmap(picture("./images/01play_controls/next_on.png"));
+    ui->btnNext->setOffPixmap(picture("./images/01play_controls/next.png"));
+    ui->btnPlay->setOnPixmap(picture("./images/01play_controls/play_on.png"));
+    ui->btnPlay->setOffPixmap(picture("./images/01play_controls/play.png"));
+    ui->btnStop->setOnPixmap(picture("./images/01play_controls/stop_on.png"));
+    ui->btnStop->setOffPixmap(picture("./images/01play_controls/stop.png"));
+    ui->btnPrev->setOnPixmap(picture("./images/01play_controls/previous_on.png"));
+    ui->btnPrev->setOffPixmap(picture("./images/01play_controls/previous.png"));
+
+    setPictures(ui->btnSetting, "./images/qel/setting.png", nullptr, "./images/qel/setting-select.png",
+                nullptr);
+    showIcon(ui->btnSetting, ui->btnSetting->onIcon);
+    ui->btnPlayList->setStyleSheet(str(kTransparentButton));
+    setPictures(ui->btnPlayList, "./images/qel/lastdir.png", nullptr, "./images/qel/lastdir-select.png",
+                nullptr);
+    showIcon(ui->btnPlayList, ui->btnPlayList->onIcon);
+    ui->btnDisk->setStyleSheet(str(kTransparentButton));
+    setPictures(ui->btnDisk, "./images/qel/hdd.png", nullptr, "./images/qel/hdd-select.png", nullptr);
+    showIcon(ui->btnDisk, ui->btnDisk->onIcon);
+
+    setPictures(ui->btnfastbackward, "./images/qel/fastbackward-on.png", "./images/qel/fastbackward-off.png",
+                "./images/qel/fastbackward-select-on.png", "./images/qel/fastbackward-select-off.png");
+    connect(ui->btnfastbackward, &QPushButton::pressed, this, &CPlayUI::slotPressedFastbackward);
+    connect(ui->btnfastbackward, &QPushButton::released, this, &CPlayUI::slotReleasedFastbackward);
+    showIcon(ui->btnfastbackward, ui->btnfastbackward->offIcon);
+    setPictures(ui->btnfastforward, "./images/qel/fastforward-on.png", "./images/qel/fastforward-off.png",
+                "./images/qel/fastforward-select-on.png", "./images/qel/fastforward-select-off.png");
+    connect(ui->btnfastforward, &QPushButton::pressed, this, &CPlayUI::slotPressedFastforward);
+    connect(ui->btnfastforward, &QPushButton::released, this, &CPlayUI::slotReleasedFastforward);
+    showIcon(ui->btnfastforward, ui->btnfastforward->offIcon);
+
+    setPictures(ui->btnplayPause, "./images/qel/pause.png", "./images/qel/play.png",
+                "./images/qel/pause-select.png", "./images/qel/play-select.png");
+    connect(ui->btnplayPause, SIGNAL(pressed()), this, SLOT(slotHandleButtonPlay()), Qt::UniqueConnection);
+    showIcon(ui->btnplayPause, ui->btnplayPause->offIcon);
+    setPictures(ui->btnrandom, "./images/qel/random-on.png", "./images/qel/random-off.png",
+                "./images/qel/random-select-on.png", "./images/qel/random-select-off.png");
+    showIcon(ui->btnrandom, ui->btnrandom->onIcon);
+
+    ui->btnsonglist->setStyleSheet(str(kSongListButtonStyle));
+    setPicture(ui->btnsonglist->offIcon, "./images/qel/songlist-off.png");
+    setPicture(ui->btnsonglist->focusOffIcon, "./images/qel/songlist-select-off.png");
+    showIcon(ui->btnsonglist, ui->btnsonglist->offIcon);
+
+    connect(ui->btnplaymode, &QPushButton::pressed, this, &CPlayUI::slotChangPlayMode, Qt::QueuedConnection);
+    connect(ui->btnrandom, &QPushButton::pressed, this, &CPlayUI::slotSetRandom, Qt::QueuedConnection);
+}
+
+void CPlayUI::setupQueueTable()
+{
+    QTableView* table = ui->tableView;
+    table->setItemDelegate(m_delegate);
+    table->setShowGrid(false);
+    ui->widget->setStyleSheet(str(kLeftPaneStyle));
+    table->setStyleSheet(str(kTableStyle));
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalScrollBar()->hide();
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalScrollBar()->setStyleSheet(str(kTableScrollBarStyle));
+
+    qRegisterMetaType<MPDStatus>("MPDStatus");
+    connect(this, &CPlayUI::sigMPDPlayStatus, this, &CPlayUI::slotMPDPlayStatus, Qt::QueuedConnection);
+
+    m_scrollBarTimer = new QTimer(this);
+    m_scrollBarTimer->setSingleShot(true);
+    connect(m_scrollBarTimer, &QTimer::timeout, table->verticalScrollBar(), &QWidget::hide,
+            Qt::UniqueConnection);
+    m_scroller = CCommon::installKineticScroller(table, false);
+    connect(m_scroller, &QScroller::stateChanged, this, &CPlayUI::slotScrollerStateChanged,
+            Qt::UniqueConnection);
+}
+
+NewPushButton* CPlayUI::makeDriveButton(const char* name, const char* onPicture, const char* focusPicture)
+{
+    NewPushButton* button = new NewPushButton(ui->widgetPlayerBar);
+    button->setObjectName(str(name));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(kDriveButtonSide, kDriveButtonSide);
+    button->setFocusPolicy(Qt::NoFocus);
+    ui->horizontalLayout_8->addWidget(button);
+    button->setStyleSheet(str(kTransparentButton));
+    setPictures(button, onPicture, nullptr, focusPicture, nullptr);
+    showIcon(button, button->onIcon);
+    button->hide();
+    button->setflag(false);
+    return button;
+}
+
+void CPlayUI::setupDriveButtons()
+{
+    m_btnNas = makeDriveButton("btnNas", "./images/qel/nas.png", "./images/qel/nas-select.png");
+    m_btnUsbDisk = makeDriveButton("btnusb_disk", "./images/qel/usb.png", "./images/qel/usb-select.png");
+
+    connect(ui->btnNext, &QPushButton::clicked, this, &CPlayUI::sigPlayNext, Qt::UniqueConnection);
+    connect(ui->btnPrev, &QPushButton::clicked, this, &CPlayUI::sigPlayPrevious, Qt::UniqueConnection);
+    connect(ui->btnStop, &QPushButton::clicked, this, &CPlayUI::sigPlayStop, Qt::UniqueConnection);
+    connect(ui->btnPlay, SIGNAL(clicked()), this, SLOT(slotHandleButtonPlay()), Qt::UniqueConnection);
+}
+
+void CPlayUI::setupModeControls()
+{
+    CCommon::setupLabelImage(ui->labelRandom, str("./images/07play_sequence/01shuffle/shuffle.png"), 1.0f);
+    CCommon::setupLabelImage(ui->labelRepeat, str("./images/07play_sequence/03repeat/repeat.png"), 1.0f);
+    CCommon::setupLabelImage(ui->labelRepeat_Single, str("./images/media-consume.png"), 1.0f);
+    showIcon(ui->btnplaymode, singlmode_on);
+    connect(this, &CPlayUI::sigPlayMode, this, &CPlayUI::slotPlayMode, Qt::QueuedConnection);
+    CCommon::setupLabelImage(ui->labelSingle, str("./images/media-repeat-single.png"), 1.0f);
+    connect(ui->labelRandom, &CLabel::clicked, this, &CPlayUI::slotHandleSingleClicked, Qt::UniqueConnection);
+    connect(ui->labelRepeat, &CLabel::clicked, this, &CPlayUI::slotHandleRandomClicked, Qt::UniqueConnection);
+    connect(ui->labelRepeat_Single, &CLabel::clicked, this, &CPlayUI::slotHandleRepeatClicked,
+            Qt::UniqueConnection);
+    connect(ui->labelSingle, &CLabel::clicked, this, &CPlayUI::slotHandleRepeat_SingleClicked,
+            Qt::UniqueConnection);
+    ui->labelRandom->hide();
+    ui->labelRepeat->hide();
+    ui->labelRepeat_Single->hide();
+    ui->labelSingle->hide();
+
+    CCommon::setupLabelImage(ui->labelMax, str("./images/06volumn/max.png"), 1.0f);
+    CCommon::setupLabelImage(ui->labelMin, str("./images/06volumn/min.png"), 1.0f);
+    ui->labelMax->hide();
+    ui->labelMin->hide();
+}
+
+// The renderer is on the network from here on; the setting may switch it
+// off later (slotStartUpRunUpnp).
+void CPlayUI::setupRenderer()
+{
+    m_renderer = new UpnpRenderer(kRendererName, false, nullptr, 0);
+    m_upnpBridge = m_renderer->m_bridge;
+    m_rendererRef = NPT_Reference<PLT_DeviceHost>(m_renderer);
+    m_upnp.AddDevice(m_rendererRef);
+    startUpnpEngine();
+    connect(m_upnpBridge, &UpnpBridge::upnpPlay, this, &CPlayUI::slotUpnpOnPlay);
+    connect(m_upnpBridge, &UpnpBridge::upnpPause, this, &CPlayUI::slotUpnpOnPause);
+    connect(m_upnpBridge, &UpnpBridge::upnpStop, this, &CPlayUI::slotUpnpOnStop);
+    connect(m_upnpBridge, &UpnpBridge::upnpSetUri, this, &CPlayUI::slotUpnpOnSetUri);
+    connect(m_upnpBridge, &UpnpBridge::upnpSeek, this, &CPlayUI::slotUpnpOnSeek);
+    connect(m_upnpBridge, &UpnpBridge::upnpSetVolume, this, &CPlayUI::slotUpnpOnSetVolume);
+    m_upnpOn = true;
+}
+
+// ---------------------------------------------------------------- page
+
+void CPlayUI::on_btnSetting_clicked()
+{
+    emit sigEnterHome();
+}
+
+void CPlayUI::on_btnPlayList_clicked()
+{
+    emit sigEnterPlayList(2);
+    ui->graphicsView->hide();
+}
+
+void CPlayUI::simplifyDisplay()
+{
+    ui->graphicsView->hide();
+}
+
+void CPlayUI::emit_tabviewclick(QModelIndex& index)
+{
+    emit ui->tableView->clicked(index);
+}
+
+void CPlayUI::slotShowNAS()
+{
+    if (!m_btnNas->isVisible())
+        m_btnNas->setVisible(true);
+}
+
+void CPlayUI::slotHideNAS()
+{
+    m_btnNas->hide();
+}
+
+void CPlayUI::slot_ResetMInde()
+{
+    QAbstractItemModel* model = ui->tableView->model();
+    if (!model || ui->tableView->currentIndex().row() == -1)
+        return;
+    const bool inRange = m_selectedRow >= 0 && m_selectedRow < model->rowCount();
+    ui->tableView->setCurrentIndex(model->index(inRange ? m_selectedRow : 0, kTitleColumn));
+}
+
+void CPlayUI::slotScrollerStateChanged(QScroller::State newState)
+{
+    if (newState == QScroller::Inactive) {
+        m_scrollBarTimer->start(kScrollBarHideMs);
+        return;
+    }
+    m_scrollBarTimer->stop();
+    ui->tableView->verticalScrollBar()->show();
+}
+
+void CPlayUI::showEvent(QShowEvent* event)
+{
+    if (ui->verticalLayout_6->indexOf(ui->playControlWidget) < 0)
+        ui->verticalLayout_6->addWidget(ui->playControlWidget);
+    ui->graphicsView->show();
+    QWidget::showEvent(event);
+}
+
+// ------------------------------------------------ transport, seek, modes
+
+void CPlayUI::slotSliderPressed()
+{
+    m_seekMutex.tryLock();
+}
+
+// A seek goes out only while MPD has a current song. The lock is taken
+// first when it is not held, so that the release never unlocks a free mutex.
+void CPlayUI::slotSliderReleased()
+{
+    m_seekMutex.tryLock();
+    seekCurrentSong(uint(ui->slider->value()));
+    m_seekMutex.unlock();
+}
+
+void CPlayUI::seekCurrentSong(uint seconds)
+{
+    if (m_status.song_pos < 0)
+        return;
+    emit sigSongSeekByPos(uint(m_status.song_pos), seconds);
+}
+
+// While a finger holds the seek slider the slider decides: the fast-seek
+// release then seeks nothing.
+void CPlayUI::fastSeekTo(int seconds)
+{
+    if (!m_seekMutex.tryLock())
+        return;
+    ui->slider->setValue(seconds);
+    slotSliderReleased();
+}
+
+void CPlayUI::slotPressedFastbackward()
+{
+    showIcon(ui->btnfastbackward, ui->btnfastbackward->focusIcon);
+}
+
+void CPlayUI::slotReleasedFastbackward()
+{
+    fastSeekTo(qMax(ui->slider->value() - kFastSeekSeconds, 0));
+    showIcon(ui->btnfastbackward, ui->btnfastbackward->focusOffIcon);
+}
+
+void CPlayUI::slotPressedFastforward()
+{
+    showIcon(ui->btnfastforward, ui->btnfastforward->focusIcon);
+}
+
+void CPlayUI::slotReleasedFastforward()
+{
+    int target = ui->slider->value() + kFastSeekSeconds;
+    if (target > ui->slider->maximum())
+        target = ui->slider->maximum() - kFastForwardEndMargin;
+    fastSeekTo(target);
+    showIcon(ui->btnfastforward, ui->btnfastforward->focusOffIcon);
+}
+
+void CPlayUI::slotHandleButtonPlay(bool isplay)
+{
+    QMutexLocker lock(&m_statusMutex);
+    if (isplay) {
+        emit sigPlay();
+        return;
+    }
+    if (m_status.state == kStateStop || m_status.state == kStatePause)
+        emit sigPlay();
+    else if (m_status.state == kStatePlay)
+        emit sigPlayPause();
+}
+
+void CPlayUI::slotSetRandom()
+{
+    emit sigRandomMode(!(m_playMode & PLAY_MODE_RANDOM));
+}
+
+void CPlayUI::slotChangPlayMode()
+{
+    if (m_playMode < 0)
+        return;
+    switch (m_playMode & ~PLAY_MODE_RANDOM) {
+    case kModeOff:
+        slotHandleRepeatClicked();
+        break;
+    case kModeRepeatAll:
+        slotHandleRepeat_SingleClicked();
+        break;
+    case kModeRepeatOne:
+        slotHandleSingleClicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlayUI::slotHandleRepeatClicked()
+{
+    ui->labelRepeat_Single->hide();
+    ui->labelRepeat->show();
+    emit sigSingleMode(false);
+    emit sigRepeatMode(true);
+    emit sigConsumeMode(false);
+}
+
+void CPlayUI::slotHandleRepeat_SingleClicked()
+{
+    ui->labelSingle->hide();
+    ui->labelRepeat_Single->show();
+    emit sigSingleMode(true);
+    emit sigRepeatMode(true);
+    emit sigRandomMode(false);
+    emit sigConsumeMode(false);
+}
+
+void CPlayUI::slotHandleSingleClicked()
+{
+    ui->labelRandom->hide();
+    ui->labelSingle->show();
+    emit sigSingleMode(false);
+    emit sigRepeatMode(false);
+    emit sigConsumeMode(false);
+}
+
+void CPlayUI::slotHandleRandomClicked()
+{
+    ui->labelRepeat->hide();
+    ui->labelRandom->show();
+    emit sigSingleMode(false);
+    emit sigRepeatMode(true);
+    emit sigConsumeMode(false);
+}
+
+// ---------------------------------------------------------- UPnP renderer
+
+void CPlayUI::slotStartUpRunUpnp()
+{
+    const QSettings settings(str(kConfigIni), QSettings::IniFormat);
+    if (settings.value(str(kUpnpKey), true).toBool())
+        slotStartUpnp();
+    else
+        slotStopUpnp();
+}
+
+void CPlayUI::slotStartUpnp()
+{
+    startUpnpEngine();
+    switchRenderer(true);
+}
+
+void CPlayUI::startUpnpEngine()
+{
+    if (!m_upnpStartTimer) {
+        m_upnpStartTimer = new QTimer(this);
+        m_upnpStartTimer->setInterval(kUpnpStartRetryMs);
+        connect(m_upnpStartTimer, &QTimer::timeout, this, &CPlayUI::retryUpnpStart);
+    }
+    m_upnpStartTries = 0;
+    if (NPT_FAILED(m_upnp.Start()))
+        m_upnpStartTimer->start();
+}
+
+void CPlayUI::retryUpnpStart()
+{
+    if (!NPT_FAILED(m_upnp.Start()) || ++m_upnpStartTries >= kUpnpStartTries)
+        m_upnpStartTimer->stop();
+}
+
+void CPlayUI::slotStopUpnp()
+{
+    if (m_upnpStartTimer)
+        m_upnpStartTimer->stop();
+    m_upnp.Stop();
+    switchRenderer(false);
+}
+
+// The settings file holds secrets of other pages: it stays private.
+void CPlayUI::switchRenderer(bool on)
+{
+    m_upnpOn = on;
+    CCommon::makePrivateFile(str(kConfigIni));
+    {
+        QSettings settings(str(kConfigIni), QSettings::IniFormat);
+        settings.setValue(str(kUpnpKey), on);
+        settings.sync();
+    }
+    flushFileSystemsSoon();
+    emit sigUpnpStateChange(on);
+}
+
+void CPlayUI::slotUpnpOnPlay()
+{
+    slotHandleButtonPlay(true);
+}
+
+void CPlayUI::slotUpnpOnPause()
+{
+    if (m_status.state == kStatePlay)
+        emit sigPlayPause();
+}
+
+void CPlayUI::slotUpnpOnStop()
+{
+    emit sigPlayStop();
+}
+
+void CPlayUI::slotUpnpOnSetUri(QString) {}
+
+void CPlayUI::slotUpnpOnSeek(long position)
+{
+    seekCurrentSong(uint(qMax(position, 0L)));
+}
+
+void CPlayUI::slotUpnpOnSetVolume(int) {}
+
+// --------------------------------------------------------- status display
+
+void CPlayUI::slotMPDStatus(MPDStatus status)
+{
+    updateSlider(status);
+    if (m_upnpOn)
+        m_renderer->updateState(int(status.elapsed_time), int(status.total_time), kRendererVolume);
+    ui->labelTotalTime->setText(Song::formattedTime(status.total_time));
+    if (status.elapsed_time <= status.total_time)
+        ui->lableElaspedTime->setText(Song::formattedTime(status.elapsed_time));
+    ui->labelAudioFormat->setText(nowplaying::audioFormatLine(status));
+    emit sigSongTime(QStringLiteral("%1/%2").arg(ui->lableElaspedTime->text(), ui->labelTotalTime->text()));
+    decideStartUp(status);
+    followCurrentSong(status);
+
+    const int mode = (status.consume ? PLAY_MODE_CONSUME : 0) | (status.random ? PLAY_MODE_RANDOM : 0) |
+                     (status.repeat ? PLAY_MODE_REPEAT : 0) | (status.single ? PLAY_MODE_SINGLE : 0);
+    if (mode != m_playMode)
+        emit sigPlayMode(mode & kModeWithoutRandom, status.random);
+    updateVolume(status);
+    {
+        QMutexLocker lock(&m_statusMutex);
+        m_status = status;
+    }
+    m_playState = status.state;
+}
+
+// A held slider (drag or fast-seek release) is left where it is.
+void CPlayUI::updateSlider(const MPDStatus& status)
+{
+    if (!m_seekMutex.tryLock())
+        return;
+    ui->slider->setMaximum(int(status.total_time));
+    ui->slider->setValue(int(status.elapsed_time));
+    m_seekMutex.unlock();
+}
+
+void CPlayUI::decideStartUp(const MPDStatus& status)
+{
+    if (!m_firstStatus || !m_startQuestion)
+        return;
+    m_firstStatus = false;
+    if (status.state == kStatePlay) {
+        emit sigshowmes();
+        return;
+    }
+    delete m_startQuestion;
+    m_startQuestion = nullptr;
+    if (m_startQuestionTimer) {
+        m_startQuestionTimer->stop();
+        delete m_startQuestionTimer;
+        m_startQuestionTimer = nullptr;
+    }
+    QTimer::singleShot(kStartUpBrowseDelayMs, ui->btnDisk, &QAbstractButton::click);
+}
+
+void CPlayUI::followCurrentSong(const MPDStatus& status)
+{
+    if (status.song_id != m_status.song_id) {
+        selectQueueRow(status.song_pos);
+        emit sigCurrentSongIdChange(status.song_id);
+        emit sigMPDPlayStatus(status);
+    } else if (status.state != m_playState) {
+        emit sigMPDPlayStatus(status);
+    }
+}
+
+// MPD's queue position is a row of the queue model; under a search filter
+// the table shows the proxy, so the row is mapped through it (a song that
+// the filter hides clears the current row).
+void CPlayUI::selectQueueRow(int songPos)
+{
+    QAbstractItemModel* model = ui->tableView->model();
+    if (!model)
+        return;
+    QModelIndex index;
+    if (auto* proxy = qobject_cast<QAbstractProxyModel*>(model)) {
+        if (proxy->sourceModel())
+            index = proxy->mapFromSource(proxy->sourceModel()->index(songPos, kTitleColumn));
+    } else {
+        index = model->index(songPos, kTitleColumn);
+    }
+    ui->tableView->setCurrentIndex(index);
+}
+
+void CPlayUI::updateVolume(const MPDStatus& status)
+{
+    if (status.volume < 0)
+        return;
+    ui->labvol->setText(QString::number(status.volume));
+    if (status.volume != gsoft_vol) {
+        emit sigSetMCUVol(QStringLiteral("setVol(%1)\n").arg(status.volume));
+        gsoft_vol = status.volume;
+    }
+}
+
+void CPlayUI::slotMPDPlayStatus(MPDStatus status)
+{
+    NewPushButton* button = ui->btnplayPause;
+    const bool focused = button->getflag();
+    switch (status.state) {
+    case kStatePlay:
+        showIcon(button, focused ? button->focusIcon : button->onIcon);
+        if (m_upnpOn)
+            m_renderer->playPlaying();
+        m_coverItem->stopRotate();
+        break;
+    case kStatePause:
+        showIcon(button, focused ? button->focusOffIcon : button->offIcon);
+        if (m_upnpOn)
+            m_renderer->playPaused();
+        break;
+    case kStateStop:
+        showIcon(button, focused ? button->focusOffIcon : button->offIcon);
+        if (m_upnpOn)
+            m_renderer->playFinished();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlayUI::slotPlayMode(int mode, bool random)
+{
+    NewPushButton* shuffle = ui->btnrandom;
+    if (random)
+        showIcon(shuffle, shuffle->getflag() ? shuffle->focusIcon : shuffle->onIcon);
+    else
+        showIcon(shuffle, shuffle->getflag() ? shuffle->focusOffIcon : shuffle->offIcon);
+
+    const bool focused = ui->btnplaymode->getflag();
+    if (mode == kModeRepeatAll)
+        showIcon(ui->btnplaymode, focused ? allrepeatmode_select_on : allrepeatmode_on);
+    else if (mode == kModeRepeatOne)
+        showIcon(ui->btnplaymode, focused ? singlmode_select_on : singlmode_on);
+    else if (mode == kModeOff)
+        showIcon(ui->btnplaymode, focused ? repeatmode_select_off : repeatmode_off);
+    m_playMode = mode | (random ? PLAY_MODE_RANDOM : 0);
+}
+
+// Everything but a language change goes to the base class.
+void CPlayUI::changeEvent(QEvent* event)
+{
+    if (event->type() != QEvent::LanguageChange) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    ui->retranslateUi(this);
+    ui->labvol->setText(nowplaying::volumeText(getCurAudio(), ghw_vol, gsoft_vol));
+    showSongLines();
+}
+
+// ------------------------------------------------------- current song
+
+// The tags are shown as plain text (the label's text format), so a title
+// holding "<" stays as it is.
+void CPlayUI::showSongLines()
+{
+    ui->labelUri->setTextFormat(Qt::PlainText);
+    ui->labelUri->setText(tr("album: ") + m_album + QLatin1Char('\n') + tr("title: ") + m_title +
+                          QLatin1Char('\n') + tr("artist: ") + m_artist);
+}
+
+void CPlayUI::slotCurrentSong(Song s)
+{
+    m_currentUri = s.uri;
+    m_album = s.album;
+    m_title = s.title;
+    m_artist = s.artist;
+    showSongLines();
+    ui->labelUri->setWordWrap(true);
+
+    QStringList* pictures = new QStringList;
+    for (const char* name : kFolderPictures) {
+        const QString candidate = nowplaying::folderPicturePath(str(kMediaRoot), s.uri, str(name));
+        if (fileExists(candidate)) {
+            pictures->append(candidate);
+            break;
+        }
+    }
+    // The receiver owns the list; without one it would be lost.
+    if (isSignalConnected(QMetaMethod::fromSignal(&CPlayUI::sigShowFrontcover)))
+        emit sigShowFrontcover(pictures);
+    else
+        delete pictures;
+    emit sigRecievedCurrentSong();
+}
+
+// --------------------------------------------------- queue table labels
+
+// The title label always goes onto the title cell of the current row, also
+// after a tap on the number cell, so the row keeps both labels.
+void CPlayUI::slot_setticker(QModelIndex current, QModelIndex previous)
+{
+    QTableView* table = ui->tableView;
+    QAbstractItemModel* model = table->model();
+    if (!model)
+        return;
+    if (previous.isValid()) {
+        table->setIndexWidget(previous, nullptr);
+        table->setIndexWidget(previous.sibling(previous.row(), kNumberColumn), nullptr);
+        table->setIndexWidget(previous.sibling(previous.row(), kTitleColumn), nullptr);
+    }
+    if (current.row() < 0)
+        return;
+    m_selectedRow = current.row();
+    const QVariant fontValue = current.data(Qt::FontRole);
+    const QFont font = fontValue.canConvert<QFont>() ? fontValue.value<QFont>() : QFont();
+
+    const QModelIndex numberIndex = model->index(m_selectedRow, kNumberColumn);
+    Ticker* number = new Ticker(nullptr);
+    number->setAlignment(Qt::AlignLeft);
+    number->m_alignCenter = true;
+    number->setText(numberIndex.data(Qt::DisplayRole).toString(), font);
+    table->setIndexWidget(numberIndex, number);
+    number->setPixmap(
+        picture(kNumberLabelPicture)
+            .scaled(kNumberLabelWidth, kRowHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+
+    const QModelIndex titleIndex = model->index(m_selectedRow, kTitleColumn);
+    Ticker* title = new Ticker(nullptr);
+    title->setText(titleIndex.data(Qt::DisplayRole).toString(), font);
+    table->setIndexWidget(titleIndex, title);
+    const int width =
+        model->rowCount() > kRowsWithoutScrollBar ? kTitleLabelWidthLong : kTitleLabelWidthShort;
+    title->setPixmap(
+        picture(kTitleLabelPicture).scaled(width, kRowHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "mpdstatus.h"
+#include "song.h"
+#include "upnp/npt_reference.h"
+#include "upnp/plt_devicehost.h"
+#include "upnp/plt_upnp.h"
+
+#include <QModelIndex>
+#include <QMutex>
+#include <QScroller>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class CoverItem;
+class CStyledItemDelegate;
+class NewPushButton;
+class QEvent;
+class QGraphicsScene;
+class QHideEvent;
+class QIcon;
+class QMessageBox;
+class QShowEvent;
+class QTimer;
+class Ui_CPlayUI;
+class UpnpBridge;
+class UpnpRenderer;
+
+// Play-mode bits of CPlayUI::m_playMode and sigPlayMode.
+constexpr int PLAY_MODE_CONSUME = 1;
+constexpr int PLAY_MODE_RANDOM = 2;
+constexpr int PLAY_MODE_REPEAT = 4;
+constexpr int PLAY_MODE_SINGLE = 8;
+
+// Pictures of the play-mode button, made by the now-playing page's
+// constructor and read by the page and the remote-key code.
+extern QIcon* singlmode_on;
+extern QIcon* singlmode_select_on;
+extern QIcon* repeatmode_off;
+extern QIcon* allrepeatmode_on;
+extern QIcon* repeatmode_select_off;
+extern QIcon* allrepeatmode_select_on;
+
+// The now-playing page: cover, song lines, times and seek slider, audio
+// format, volume, play modes and transport, the play queue beside the
+// player and the player bar. It owns the box's UPnP renderer and keeps the
+// renderer's state in step with MPD's status.
+//
+// The main window wires it (status and song in, requests out); the form's
+// widgets are reached through `ui`.
+class CPlayUI : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CPlayUI(QWidget* parent = nullptr);
+    ~CPlayUI() override;
+
+    Ui_CPlayUI* ui = nullptr;
+    int m_selectedRow = 0;
+    int m_playMode = -1;
+    MPDStatus m_status;
+    QGraphicsScene* m_scene = nullptr;
+    CoverItem* m_coverItem = nullptr;
+    QMutex m_seekMutex;
+    QMutex m_statusMutex;
+    QString m_currentUri;
+    QScroller* m_scroller = nullptr;
+    QTimer* m_scrollBarTimer = nullptr;
+    NewPushButton* m_btnUsbDisk = nullptr;
+    NewPushButton* m_btnNas = nullptr;
+    int m_playState = 0;
+    bool m_firstStatus = true;
+    bool m_firstBrowse = true;
+    // The start-up question and its time limit; null once decided.
+    QMessageBox* m_startQuestion = nullptr;
+    QTimer* m_startQuestionTimer = nullptr;
+    UpnpBridge* m_upnpBridge = nullptr;
+    PLT_UPnP m_upnp;
+    // Retries the UPnP start while the network is not ready yet.
+    QTimer* m_upnpStartTimer = nullptr;
+    int m_upnpStartTries = 0;
+    UpnpRenderer* m_renderer = nullptr;
+    NPT_Reference<PLT_DeviceHost> m_rendererRef;
+    bool m_upnpOn = true;
+    CStyledItemDelegate* m_delegate = nullptr;
+
+    void simplifyDisplay();
+    void emit_tabviewclick(QModelIndex& index);
+
+signals:
+    void sigSongSeekByPos(uint song_pos, uint t);
+    void sigPlayNext();
+    void sigPlayPrevious();
+    void sigPlayStop();
+    void sigPlay();
+    void sigPlayPause();
+    void sigRandomMode(bool mode);
+    void sigRepeatMode(bool mode);
+    void sigConsumeMode(bool mode);
+    void sigSingleMode(bool mode);
+    void sigSetMCUVol(QString cmd);
+    void sigCurrentSongIdChange(int id);
+    void sigSongTime(QString time);
+    void sigRecievedCurrentSong();
+    // The list (zero or one picture path) belongs to the receiver.
+    void sigShowFrontcover(QStringList* picture_list);
+    void sigMPDPlayStatus(MPDStatus status);
+    void sigPlayMode(int mode, bool random);
+    void sigshowmes();
+    void sigUpnpStateChange(bool on);
+    void sigEnterHome();
+    void sigEnterPlayList(qint8 id);
+
+public slots:
+    void on_btnSetting_clicked();
+    void on_btnPlayList_clicked();
+    void slotShowNAS();
+    void slotHideNAS();
+    void slot_ResetMInde();
+    void slotScrollerStateChanged(QScroller::State newState);
+
+    // Transport, seek and play modes.
+    void slotSliderPressed();
+    void slotSliderReleased();
+    void slotPressedFastbackward();
+    void slotReleasedFastbackward();
+    void slotPressedFastforward();
+    void slotReleasedFastforward();
+    void slotHandleButtonPlay(bool isplay = false);
+    void slotSetRandom();
+    void slotChangPlayMode();
+    void slotHandleRepeatClicked();
+    void slotHandleRepeat_SingleClicked();
+    void slotHandleSingleClicked();
+    void slotHandleRandomClicked();
+
+    // The UPnP renderer.
+    void slotStartUpRunUpnp();
+    void slotStartUpnp();
+    void slotStopUpnp();
+    void slotUpnpOnPlay();
+    void slotUpnpOnPause();
+    void slotUpnpOnStop();
+    void slotUpnpOnSetUri(QString string);
+    void slotUpnpOnSeek(long position);
+    void slotUpnpOnSetVolume(int value);
+
+    // Status, current song and queue row.
+    void slotMPDStatus(MPDStatus status);
+    void slotMPDPlayStatus(MPDStatus status);
+    void slotPlayMode(int mode, bool random);
+    void slotCurrentSong(Song s);
+    void slot_setticker(QModelIndex current, QModelIndex previous);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void makePlayModeIcons();
+    void setupCover();
+    void setupButtonPictures();
+    void setupModeControls();
+    void setupQueueTable();
+    void setupDriveButtons();
+    void setupRenderer();
+    NewPushButton* makeDriveButton(const char* name, const char* picture, const char* focusPicture);
+    void fastSeekTo(int seconds);
+    void seekCurrentSong(uint seconds);
+    void showSongLines();
+    void updateSlider(const MPDStatus& status);
+    void decideStartUp(const MPDStatus& status);
+    void followCurrentSong(const MPDStatus& status);
+    void updateVolume(const MPDStatus& status);
+    void selectQueueRow(int songPos);
+    void switchRenderer(bool on);
+    void startUpnpEngine();
+    void retryUpnpStart();
+
+    // The values of the last current song, kept whole for the song lines.
+    QString m_album;
+    QString m_title;
+    QString m_artist;
+    bool m_songReceived = false;
+};

@@ -1,0 +1,242 @@
+// The now-playing page against a real MPD inside the box sandbox: the MPD
+// worker feeds the page as the main window wires it, and mpc looks at MPD
+// from outside.
+
+#include "cmpdcommunication.h"
+#include "coveritem.h"
+#include "cplayui.h"
+#include "enginetypes.h"
+#include "newpushbutton.h"
+#include "ui_cplayui.h"
+#include "upnp/plt_upnp.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+const int kStartTimeoutMs = 10000;
+const int kUpdateTimeoutMs = 60000;
+const int kInterfaceReadyMs = 10000;
+// Outside changes show within a few polls of 500 ms.
+const int kFollowMs = 5000;
+const char kMpdScript[] = "/mpd/start_mpd.sh";
+const char kMpdLog[] = "/run/mpd.log";
+
+const QString kFlac44 = QStringLiteral("Music/HDD1/Sine Tones 44k/01 - A 440.flac");
+const QString kFlac44b = QStringLiteral("Music/HDD1/Sine Tones 44k/02 - E 660.flac");
+const QString kFlac96 = QStringLiteral("Music/HDD1/Hi-Res 96k/01 - High Resolution.flac");
+const QString kDsf = QStringLiteral("Music/HDD1/DSD Album/01 - Silence.dsf");
+
+// Runs mpc with the arguments; its output.
+QString mpc(const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("mpc"), arguments);
+    if (!process.waitForFinished(kStartTimeoutMs))
+        return QStringLiteral("<mpc hung>");
+    return QString::fromUtf8(process.readAll());
+}
+
+bool mpdAnswers()
+{
+    return mpc({QStringLiteral("status")}).contains(QLatin1String("volume:"));
+}
+} // namespace
+
+class TestCPlayUIMpd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void audioFormatOfRealMusic_data();
+    void audioFormatOfRealMusic();
+    void buttonsChangeMpd();
+    void outsideChangesShow();
+
+private:
+    void playQueue(const QStringList& uris);
+
+    QProcess m_mpd;
+    QThread* m_thread = nullptr;
+    CMPDCommunication* m_worker = nullptr;
+    std::unique_ptr<CPlayUI> m_page;
+};
+
+void TestCPlayUIMpd::initTestCase()
+{
+    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+        QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
+    registerEngineTypes();
+    PLT_UPnP probe(1900, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(probe.Start()), kInterfaceReadyMs);
+    probe.Stop();
+
+    m_mpd.setWorkingDirectory(QStringLiteral("/mpd"));
+    m_mpd.setProcessChannelMode(QProcess::MergedChannels);
+    m_mpd.setStandardOutputFile(QLatin1String(kMpdLog), QIODevice::Truncate);
+    m_mpd.start(QLatin1String(kMpdScript), QStringList());
+    QVERIFY2(m_mpd.waitForStarted(), qPrintable(m_mpd.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(mpdAnswers(), kStartTimeoutMs);
+    QProcess update;
+    update.start(QStringLiteral("mpc"), {QStringLiteral("--wait"), QStringLiteral("update")});
+    QVERIFY(update.waitForFinished(kUpdateTimeoutMs));
+}
+
+void TestCPlayUIMpd::cleanupTestCase()
+{
+    if (m_mpd.state() != QProcess::NotRunning) {
+        m_mpd.kill();
+        m_mpd.waitForFinished(kStartTimeoutMs);
+    }
+}
+
+// The page and the worker wired as the main window wires them.
+void TestCPlayUIMpd::init()
+{
+    mpc({QStringLiteral("stop")});
+    mpc({QStringLiteral("clear")});
+    for (const char* mode : {"repeat", "random", "single", "consume"})
+        mpc({QLatin1String(mode), QStringLiteral("off")});
+    mpc({QStringLiteral("volume"), QStringLiteral("100")});
+
+    m_page.reset(new CPlayUI(nullptr));
+    m_thread = new QThread;
+    m_worker = new CMPDCommunication;
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    CPlayUI* page = m_page.get();
+    const auto queued = Qt::QueuedConnection;
+    QVERIFY(connect(m_worker, SIGNAL(sigMPDStatus(MPDStatus)), page, SLOT(slotMPDStatus(MPDStatus)),
+                    Qt::UniqueConnection));
+    QVERIFY(connect(m_worker, SIGNAL(sigCurrentSongInfo(Song)), page, SLOT(slotCurrentSong(Song)),
+                    Qt::UniqueConnection));
+    QVERIFY(
+        connect(page, SIGNAL(sigRecievedCurrentSong()), m_worker, SLOT(slotSetSongChangeFalse()), queued));
+    QVERIFY(connect(page, SIGNAL(sigSongSeekByPos(uint, uint)), m_worker, SLOT(slotSongSeekByPos(uint, uint)),
+                    queued));
+    QVERIFY(connect(page, SIGNAL(sigPlay()), m_worker, SLOT(playStart()), queued));
+    QVERIFY(connect(page, SIGNAL(sigPlayPause()), m_worker, SLOT(playPause()), queued));
+    QVERIFY(connect(page, SIGNAL(sigPlayStop()), m_worker, SLOT(playStop()), queued));
+    QVERIFY(connect(page, SIGNAL(sigPlayNext()), m_worker, SLOT(playNext()), queued));
+    QVERIFY(connect(page, SIGNAL(sigPlayPrevious()), m_worker, SLOT(playPrev()), queued));
+    QVERIFY(connect(page, SIGNAL(sigRandomMode(bool)), m_worker, SLOT(slotSetRandomMode(bool)), queued));
+    QVERIFY(connect(page, SIGNAL(sigRepeatMode(bool)), m_worker, SLOT(slotSetRepeatMode(bool)), queued));
+    QVERIFY(connect(page, SIGNAL(sigSingleMode(bool)), m_worker, SLOT(slotSetSingleMode(bool)), queued));
+    QVERIFY(connect(page, SIGNAL(sigConsumeMode(bool)), m_worker, SLOT(slotSetConsumeMode(bool)), queued));
+    connect(page, &CPlayUI::sigShowFrontcover, page->m_coverItem, &CoverItem::slotShowFrontcover);
+    // The queue belongs to its receiver; the page's queue table is not part
+    // of this test.
+    connect(
+        m_worker, &CMPDCommunication::updatePlayList, page,
+        [](QList<Song*>* songs) {
+            qDeleteAll(*songs);
+            delete songs;
+        },
+        Qt::QueuedConnection);
+    m_thread->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 1, kFollowMs);
+}
+
+void TestCPlayUIMpd::cleanup()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+    }
+    delete m_thread;
+    m_thread = nullptr;
+    m_worker = nullptr;
+    m_page.reset();
+}
+
+void TestCPlayUIMpd::playQueue(const QStringList& uris)
+{
+    mpc({QStringLiteral("clear")});
+    for (const QString& uri : uris)
+        mpc({QStringLiteral("add"), uri});
+    mpc({QStringLiteral("play")});
+}
+
+void TestCPlayUIMpd::audioFormatOfRealMusic_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("flac 44.1 kHz 16 bit") << kFlac44 << "^PCM  \\|  (\\d+) kbps  \\|  44\\.1 KHz$";
+    QTest::newRow("flac 96 kHz 24 bit") << kFlac96 << "^PCM  \\|  (\\d+) kbps  \\|  96 KHz$";
+    QTest::newRow("dsf dsd64") << kDsf << "^DSD  \\|  (\\d+) kbps  \\|  2\\.8224 MHz$";
+}
+
+// The line shows the rates as MPD reports them on that poll.
+void TestCPlayUIMpd::audioFormatOfRealMusic()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, pattern);
+    playQueue({uri});
+    const QRegularExpression expected(pattern);
+    QLabel* line = m_page->ui->labelAudioFormat;
+    QTRY_VERIFY_WITH_TIMEOUT(expected.match(line->text()).hasMatch(), kFollowMs);
+    const QRegularExpressionMatch match = expected.match(line->text());
+    QCOMPARE(match.captured(1).toUInt(), m_page->m_status.kbit_rate);
+    QVERIFY(m_page->m_status.kbit_rate > 0);
+}
+
+void TestCPlayUIMpd::buttonsChangeMpd()
+{
+    Ui_CPlayUI* ui = m_page->ui;
+    playQueue({kFlac44, kFlac44b});
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 2, kFollowMs);
+
+    QTest::mouseClick(ui->btnNext, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        mpc({QStringLiteral("current"), QStringLiteral("-f"), QStringLiteral("%file%")}),
+        kFlac44b + QLatin1Char('\n'), kFollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.song_pos == 1, kFollowMs);
+    QTest::mouseClick(ui->btnPlay, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(mpc({}).contains(QLatin1String("[paused]")), kFollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 3, kFollowMs);
+    QTest::mouseClick(ui->btnPlay, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(mpc({}).contains(QLatin1String("[playing]")), kFollowMs);
+    QTest::mouseClick(ui->btnStop, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!mpc({}).contains(QLatin1String("[playing]")), kFollowMs);
+
+    // The mode key: off, repeat all, repeat one, off; then shuffle on.
+    const QStringList cycle = {QStringLiteral("repeat: on    random: off   single: off"),
+                               QStringLiteral("repeat: on    random: off   single: on "),
+                               QStringLiteral("repeat: off   random: off   single: off")};
+    const QList<int> modes = {PLAY_MODE_REPEAT, PLAY_MODE_REPEAT | PLAY_MODE_SINGLE, 0};
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_playMode == 0, kFollowMs);
+    for (int step = 0; step < cycle.size(); ++step) {
+        ui->btnplaymode->click();
+        QTRY_VERIFY_WITH_TIMEOUT(mpc({}).contains(cycle.at(step)), kFollowMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->m_playMode, modes.at(step), kFollowMs);
+    }
+    ui->btnrandom->click();
+    QTRY_VERIFY_WITH_TIMEOUT(mpc({}).contains(QLatin1String("random: on")), kFollowMs);
+}
+
+void TestCPlayUIMpd::outsideChangesShow()
+{
+    playQueue({kFlac44, kFlac44b});
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 2, kFollowMs);
+    mpc({QStringLiteral("volume"), QStringLiteral("40")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->ui->labvol->text(), QStringLiteral("40"), kFollowMs);
+
+    mpc({QStringLiteral("next")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->m_currentUri, kFlac44b, kFollowMs);
+    QVERIFY(m_page->ui->labelUri->text().contains(QLatin1String("title: ")));
+    QCOMPARE(m_page->m_coverItem->pictures(),
+             QStringList{QStringLiteral("/opt/media/Music/HDD1/Sine Tones 44k/Folder.jpg")});
+}
+
+QTEST_MAIN(TestCPlayUIMpd)
+#include "tst_cplayuimpd.moc"
