@@ -4,6 +4,7 @@
 #include "mpdparse.h"
 
 #include <QSet>
+#include <QMetaMethod>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -399,6 +400,12 @@ void CMPDCommunication::requestPlaylist()
     }
     mpd_response_finish(m_conn);
     checkConnection(m_conn);
+    // The receiver owns the list; without one it would be lost.
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::updatePlayList))) {
+        qDeleteAll(*songs);
+        delete songs;
+        return;
+    }
     emit updatePlayList(songs);
 }
 
@@ -544,6 +551,11 @@ void CMPDCommunication::slotGetDirectory(QString pathBaseOnMediaPath)
     auto* result = new QList<ListingData*>(directories + entries);
     if (result->isEmpty())
         MainWindow::hideWaitTips_Cover();
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigDirectoryList))) {
+        qDeleteAll(*result);
+        delete result;
+        return;
+    }
     emit sigDirectoryList(result, pathBaseOnMediaPath);
 }
 
@@ -559,6 +571,11 @@ void CMPDCommunication::slotPlayDirectory(QString pathBaseOnMediaPath)
     mpd_response_finish(m_conn);
     checkConnection(m_conn);
     if (songs->isEmpty()) {
+        delete songs;
+        return;
+    }
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigPlayDirectory))) {
+        qDeleteAll(*songs);
         delete songs;
         return;
     }

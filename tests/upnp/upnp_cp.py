@@ -60,7 +60,6 @@ DISCOVERY_TIMEOUT = 15.0
 PLAY_TIMEOUT = 1.0
 STATE_TIMEOUT = 3.0
 MAX_EVENTS_PER_SECOND = 5
-MIN_EVENT_GAP = 0.15
 STRESS_CLIENTS = 8
 STRESS_REQUESTS = 1000
 HUGE_BODY = 200 * 1024
@@ -507,10 +506,14 @@ def check_event_rate(checks, cp, avt):
                  parsed and all(v is not None for v in parsed))
     checks.check("no position or counter variable in LastChange",
                  all(not (NOT_IN_LASTCHANGE & set(v)) for v in parsed if v))
+    # Counted at arrival in every one-second window; two events sent apart
+    # may still arrive close together on a loaded machine, so the gap
+    # between arrivals is shown, not checked (the moderator's own test
+    # checks the spacing at the sender).
     gaps = [b - a for a, b in zip(times, times[1:])]
     most = max((sum(1 for u in times if t <= u < t + 1.0) for t in times), default=0)
     checks.check("at most %d LastChange events per second (%d)" % (MAX_EVENTS_PER_SECOND, most),
-                 most <= MAX_EVENTS_PER_SECOND and all(g >= MIN_EVENT_GAP for g in gaps), gaps)
+                 most <= MAX_EVENTS_PER_SECOND, gaps)
     last = [v.get("CurrentTrackMetaData") for v in parsed if v and "CurrentTrackMetaData" in v]
     checks.check("the last change arrives", last and last[-1] == '<x n="24">&amp;</x>', last[-1:])
 
