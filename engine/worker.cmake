@@ -8,5 +8,4 @@ list(APPEND ZORVIK_SOURCES
   engine/enginetypes.cpp
   engine/cmpdcommunication.h
   engine/cmpdcommunication.cpp
-  screens/ccategoryviewmodel.h
 )

@@ -2,6 +2,9 @@
 #include "ui_mainwindow.h"
 
 #include "callcommand.h"
+#include "ccategoryview.h"
+#include "ccategoryviewdelegate.h"
+#include "ccategoryviewmodel.h"
 #include "cdlnamanager.h"
 #include "cexception.h"
 #include "cinotify.h"
@@ -18,6 +21,7 @@
 #include "newpushbutton.h"
 #include "pagestyle.h"
 #include "skin.h"
+#include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
 #include "upnpbridge.h"
@@ -26,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPixmap>
@@ -92,6 +97,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The settings menu's set-up switches the renderer on or off from the
     // `upnp` key; until the menu exists it is done here, in its place.
     playUI->slotStartUpRunUpnp();
+    setupCategoryView();
     setupDlnaManager();
 
     keyboard = new WidgetKeyboard(this);
@@ -104,13 +110,76 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     delayUpdateTimer = new QTimer(this);
     connect(delayUpdateTimer, SIGNAL(timeout()), this, SLOT(slotDelayUpdate()), Qt::UniqueConnection);
+    connect(&playlistTableModel, SIGNAL(sigAutoShowUsbdisk(QString)), this,
+            SLOT(slotAutoShowUsbdisk(QString)), Qt::UniqueConnection);
+    connect(mpdComm, SIGNAL(sigPlayDirectory(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
+            categoryView->getmodel(),
+            SLOT(slotPlayDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
+            Qt::UniqueConnection);
     connect(&playlistTableModel, SIGNAL(sigFinished()), this, SLOT(slot_hideWaitTips()));
     setupCategoryViewPlaylist();
+
+    // The browser's player and refresh buttons live on the player bar,
+    // which travels between the now-playing page and the browser.
+    QWidget* bar = playUI->ui->widgetPlayerBar;
+    categoryView->ui->btnPlayer->setParent(bar);
+    categoryView->ui->btnRefreshDB->setParent(bar);
+    static_cast<QBoxLayout*>(bar->layout())->insertWidget(1, categoryView->ui->btnPlayer);
+    playUI->ui->horizontalLayout_15->addWidget(categoryView->ui->btnRefreshDB);
+
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
-    // The library browser's first refresh decides the first page; until
-    // the browser exists the now-playing page is shown.
+    categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
+    // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();
+}
+
+void MainWindow::setupCategoryView()
+{
+    categoryView = new CCategoryView(this);
+    categoryView->hide();
+    pages.append(categoryView);
+    categoryView->ui->btnPlayer->hide();
+    CCategoryViewModel* model = categoryView->getmodel();
+    CCategoryViewDelegate* delegate = categoryView->getdelegate();
+
+    connect(categoryView, SIGNAL(sigEnterPlaylist(qint8)), this, SLOT(slotEnterPlayList(qint8)),
+            Qt::UniqueConnection);
+    connect(mpdComm, SIGNAL(sigDirectoryList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
+            model, SLOT(slotRecDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
+            Qt::UniqueConnection);
+    connect(delegate, SIGNAL(sigReqDirectory(QString)), mpdComm, SLOT(slotGetDirectory(QString)),
+            Qt::UniqueConnection);
+    connect(delegate, SIGNAL(sigReqDirectory(QString)), this, SLOT(slotshowPlayerUI_p_btnplaylist(QString)),
+            Qt::UniqueConnection);
+    connect(delegate, SIGNAL(sigPlayDirectory(QString)), mpdComm, SLOT(slotPlayDirectory(QString)),
+            Qt::UniqueConnection);
+    connect(model, SIGNAL(sigSendListAndUri(QStringList*, QString)), mpdComm,
+            SLOT(addListToQueuePlayUri(QStringList*, QString)), Qt::UniqueConnection);
+    connect(categoryView, SIGNAL(requestPlayListAndDB()), mpdComm, SLOT(requestPlaylistAndDB()),
+            Qt::UniqueConnection);
+    connect(model, SIGNAL(sigSendPlayList(QString)), mpdComm, SLOT(slotLoad(QString)), Qt::QueuedConnection);
+    connect(mpdComm, SIGNAL(sigDBUpdateFinished()), this, SLOT(slot_hideWaitTips()), Qt::QueuedConnection);
+    connect(categoryView->ui->btnPlayer, SIGNAL(clicked()), this, SLOT(slotEnterPlayer()),
+            Qt::UniqueConnection);
+    connect(model, SIGNAL(sigCurDirSongImage(QPixmap)), playList->m_delegate,
+            SLOT(slotReceiveSongImage(QPixmap)));
+    connect(categoryView->ui->btnUpFolder, SIGNAL(clicked()), this, SLOT(slotGoToUpperFolder()),
+            Qt::UniqueConnection);
+    connect(categoryView, SIGNAL(requestPlayListAndDB_curDir(QString)), mpdComm,
+            SLOT(requestPlaylistAndDB_curDir(QString)), Qt::UniqueConnection);
+    connect(categoryView->ui->btnRefreshDB, SIGNAL(clicked()), this,
+            SLOT(slotshowrequestPlayListAndDB_curDir()), Qt::UniqueConnection);
+    connect(categoryView, SIGNAL(sigShowWait(QString)), this, SLOT(slot_showWaitTips(QString)));
+
+    connect(playUI, SIGNAL(sigEnterPlayList(qint8)), this, SLOT(slotEnterCategotryView()),
+            Qt::UniqueConnection);
+    connect(playUI->ui->btnDisk, SIGNAL(clicked()), this, SLOT(slotShowHWdisk()), Qt::UniqueConnection);
+    if (playUI->m_btnNas)
+        connect(playUI->m_btnNas, SIGNAL(clicked()), this, SLOT(slotShowNAS()), Qt::UniqueConnection);
+    if (playUI->m_btnUsbDisk)
+        connect(playUI->m_btnUsbDisk, SIGNAL(clicked()), this, SLOT(slotShowUsbdisk()), Qt::UniqueConnection);
+    connect(playUI->ui->btnsonglist, SIGNAL(clicked(bool)), this, SLOT(slot_ShowSonglist()));
 }
 
 void MainWindow::setupPlaylist()
@@ -243,6 +312,7 @@ void MainWindow::hideAllSubWidget()
 
 void MainWindow::slotEnterPlayer()
 {
+    categoryView->getdelegate()->returnTimer->stop();
     current_page = 1;
     current_menu = 0;
     hideAllSubWidget();
@@ -251,9 +321,13 @@ void MainWindow::slotEnterPlayer()
         up->setIcon(*up->onIcon);
     up->setflag(true);
     playUI->ui->playControlWidget->show();
+    QWidget* bar = playUI->ui->widgetPlayerBar;
+    bar->setParent(playUI);
+    playUI->layout()->addWidget(bar);
     playUI->ui->labelWireLess->show();
     playUI->ui->labelWireLine->show();
-    playUI->ui->widgetPlayerBar->hide();
+    categoryView->ui->btnPlayer->hide();
+    bar->hide();
 
     QTableView* table = playUI->ui->tableView;
     const int rows = table->model()->rowCount();
@@ -305,7 +379,175 @@ void MainWindow::slotItemInfo(const QModelIndex& index, bool isProxy)
 
 void MainWindow::slot_ResetMInde()
 {
+    CCategoryViewModel* model = categoryView->getmodel();
+    if (model->playRequested())
+        model->clearPlayRequested();
     playUI->slot_ResetMInde();
+}
+
+void MainWindow::showUpFolderButton(bool canGoUp)
+{
+    NewPushButton* up = playUI->ui->btnPlayList;
+    QIcon* icon = canGoUp ? up->onIcon : up->offIcon;
+    if (icon)
+        up->setIcon(*icon);
+    up->setflag(canGoUp);
+}
+
+void MainWindow::move_widgetPlayerBar()
+{
+    QWidget* bar = playUI->ui->widgetPlayerBar;
+    bar->setParent(categoryView->ui->widget);
+    categoryView->ui->widget->layout()->addWidget(bar);
+    bar->show();
+}
+
+void MainWindow::slotEnterCategotryView()
+{
+    if (!categoryView->isHidden()) {
+        slotGoToUpperFolder();
+        return;
+    }
+    CCategoryViewModel* model = categoryView->getmodel();
+    if (model->getcurDir().isEmpty()) {
+        categoryView->rowStack.clear();
+        QString music = QStringLiteral("Music");
+        model->setcurDir(music);
+        categoryView->getdelegate()->firstTimeIn(music);
+    }
+    playUI->ui->labelWireLess->hide();
+    playUI->ui->labelWireLine->hide();
+    categoryView->ui->btnPlayer->show();
+    move_widgetPlayerBar();
+    hideAllSubWidget();
+    showUpFolderButton(CCategoryView::pathDepth(model->getcurDir()) >= 2);
+    categoryView->show();
+    current_menu = 0;
+    current_page = 0;
+    if (playUI->m_firstBrowse) {
+        playUI->m_firstBrowse = false;
+        categoryView->ui->listView->setCurrentIndex(QModelIndex());
+        current_menu = 1;
+    }
+}
+
+// Opens the browser at one of its roots or below.
+void MainWindow::openBrowserAt(const QString& folder)
+{
+    QString dir = folder;
+    CCategoryViewModel* model = categoryView->getmodel();
+    model->setcurDir(dir);
+    categoryView->getdelegate()->firstTimeIn(dir);
+    slotEnterCategotryView();
+}
+
+void MainWindow::slotShowHWdisk()
+{
+    categoryView->rowStack.clear();
+    savedIndexButton = index_button;
+    move_widgetPlayerBar();
+    openBrowserAt(QStringLiteral("Music"));
+}
+
+void MainWindow::slotShowNAS()
+{
+    savedIndexButton = index_button;
+    categoryView->rowStack.clear();
+    move_widgetPlayerBar();
+    openBrowserAt(QStringLiteral("smb"));
+}
+
+void MainWindow::slotShowUsbdisk()
+{
+    categoryView->rowStack.clear();
+    auto* button = qobject_cast<NewPushButton*>(sender());
+    if (!button)
+        return;
+    savedIndexButton = index_button;
+    move_widgetPlayerBar();
+    openBrowserAt(QStringLiteral("usb") + button->getmountpath());
+}
+
+void MainWindow::slotAutoShowUsbdisk(QString path)
+{
+    categoryView->rowStack.clear();
+    CCategoryViewModel* model = categoryView->getmodel();
+    model->setcurDir(path);
+    categoryView->getdelegate()->firstTimeIn(path);
+    if (categoryView->isHidden()) {
+        slotEnterCategotryView();
+        return;
+    }
+    index_button = savedIndexButton;
+    current_menu = 0;
+}
+
+void MainWindow::slotGoToUpperFolder()
+{
+    index_button = savedIndexButton;
+    current_menu = 0;
+    CCategoryViewModel* model = categoryView->getmodel();
+    QString dir = model->getcurDir();
+    if (dir.isEmpty()) {
+        dir = QStringLiteral("Music");
+        model->setcurDir(dir);
+        model->meit_sigReqDirectory(dir);
+        showUpFolderButton(false);
+        return;
+    }
+    const QString last = dir.section(QLatin1Char('/'), -1);
+    const bool root = (!dir.contains(QLatin1Char('/')) &&
+                       (last == QLatin1String("Music") || last == QLatin1String("smb"))) ||
+                      last == QLatin1String("usb");
+    if (root) {
+        showUpFolderButton(false);
+        return;
+    }
+    if (refreshPending)
+        refreshPending = 0;
+    else
+        dir = CCategoryView::upperFolder(dir);
+    model->setcurDir(dir);
+    model->meit_sigReqDirectory(dir);
+    if (!dir.contains(QLatin1Char('/')))
+        showUpFolderButton(false);
+}
+
+void MainWindow::slotshowPlayerUI_p_btnplaylist(QString path)
+{
+    showUpFolderButton(CCategoryView::pathDepth(path) >= 2);
+}
+
+// The uri of the current song when its file is there and it lies in one
+// of the media roots; empty otherwise.
+QString MainWindow::currentSongUri() const
+{
+    const QString uri = playUI->m_currentUri;
+    const bool inRoot = uri.contains(QLatin1String("Music")) || uri.contains(QLatin1String("usb")) ||
+                        uri.contains(QLatin1String("smb"));
+    if (uri.isEmpty() || !inRoot || !QFile::exists(QStringLiteral("/opt/media/") + uri))
+        return QString();
+    return uri;
+}
+
+void MainWindow::slot_ShowSonglist()
+{
+    showWaitTips_Cover();
+    QCoreApplication::processEvents();
+    const QString uri = currentSongUri();
+    const QString folder = uri.isEmpty() ? QStringLiteral("Music") : uri.section(QLatin1Char('/'), 0, -3);
+    openBrowserAt(folder.isEmpty() ? QStringLiteral("Music") : folder);
+    NewPushButton* songList = playUI->ui->btnsonglist;
+    if (songList->offIcon)
+        songList->setIcon(*songList->offIcon);
+}
+
+void MainWindow::slotshowrequestPlayListAndDB_curDir()
+{
+    playlistTableModel.setflag(true);
+    playlistTableModel.setmountpath(categoryView->getmodel()->getcurDir());
+    categoryView->slotBtnRefresh_curDir();
+    showWaitTips();
 }
 
 void MainWindow::setupMPDCommunication()
@@ -367,9 +609,15 @@ void MainWindow::slotDelayUpdate()
     }
 }
 
-// MPD's idle loop saw a database event: the library browser refreshes the
-// folder it shows (it comes with the browser page).
-void MainWindow::slotDBUpdateFinished() {}
+// MPD's idle loop saw a database event: the library browser lists the
+// folder it shows again.
+void MainWindow::slotDBUpdateFinished()
+{
+    if (categoryView->isHidden())
+        return;
+    CCategoryViewModel* model = categoryView->getmodel();
+    model->meit_sigReqDirectory(model->getcurDir());
+}
 
 void MainWindow::slotHandleMPDMessage(QString msg)
 {

@@ -13,6 +13,7 @@ namespace Ui {
 class MainWindow;
 }
 
+class CCategoryView;
 class CDlnaManager;
 class CInotify;
 class CMPDCommunication;
@@ -75,6 +76,18 @@ public slots:
     void slotItemInfo(const QModelIndex& index, bool isProxy = true);
     void slot_ResetMInde();
 
+    // The library browser and its folders.
+    void move_widgetPlayerBar();
+    void slotEnterCategotryView();
+    void slotGoToUpperFolder();
+    void slotShowHWdisk();
+    void slotShowNAS();
+    void slotShowUsbdisk();
+    void slotAutoShowUsbdisk(QString path);
+    void slotshowPlayerUI_p_btnplaylist(QString path);
+    void slot_ShowSonglist();
+    void slotshowrequestPlayListAndDB_curDir();
+
 protected:
     void changeEvent(QEvent* e) override;
 
@@ -82,7 +95,11 @@ private:
     void setupMPDCommunication();
     void setupPlaylist();
     void setupPlayer();
+    void setupCategoryView();
     void setupCategoryViewPlaylist();
+    void openBrowserAt(const QString& folder);
+    void showUpFolderButton(bool canGoUp);
+    QString currentSongUri() const;
     void setupDlnaManager();
     void setupMediaFileMonitor();
     void openBootMpdGate();
@@ -98,6 +115,8 @@ private:
     Cmpdidleloop* mpdIdleLoop = nullptr;
     Cmpdstart* mpdStart = nullptr;
     CPlayUI* playUI = nullptr;
+    CCategoryView* categoryView = nullptr;
+    int savedIndexButton = 11;
     CDlnaManager* dlnaManager = nullptr;
     int delayUpdateCount = 0;
     QTimer* delayUpdateTimer = nullptr;

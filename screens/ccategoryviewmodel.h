@@ -4,15 +4,35 @@
 #include <QList>
 #include <QMetaType>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // Entry types of a library listing.
 constexpr int CATEGORY_DIRECTORY = 20;
 constexpr int CATEGORY_SONG = 21;
 constexpr int CATEGORY_PLAYLIST = 22;
 
+// Data roles of the browser model beyond Qt's own.
+constexpr int CATEGORY_ROLE_NAME = Qt::UserRole;       // 256: name
+constexpr int CATEGORY_ROLE_PATH = Qt::UserRole + 1;   // 257: a directory's path
+constexpr int CATEGORY_ROLE_TYPE = Qt::UserRole + 2;   // 258: entry type
+constexpr int CATEGORY_ROLE_CURDIR = Qt::UserRole + 3; // 259: the model's current folder
+
+// Size of the default folder icon and of the composed thumbnails; the song
+// icon is ICON_HEIGHT square. Set by the model's constructor.
+extern int ICON_WIDTH;
+extern int ICON_HEIGHT;
+
+// The composed thumbnail of coverFile on background, cached under key in
+// the shared thumbnail cache (hash_cover, hash_key, hash_replace); null when
+// the cover cannot be read. The pixmap belongs to the cache: copy it.
+QPixmap* playPainter(QString background, QString coverFile, QString key);
+
 // The list model behind the library browser: one folder level of the MPD
-// music database, as the MPD worker lists it.
+// music database, as the MPD worker lists it, made up to whole pages of
+// twelve cells.
 class CCategoryViewModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -21,28 +41,76 @@ public:
     // belong, with their records, to the receiver of the signal carrying them.
     struct CCategoryViewModelData
     {
-        bool coverChecked = false;
-        int type = 0;  // CATEGORY_DIRECTORY, CATEGORY_SONG or CATEGORY_PLAYLIST
-        QString name;  // song uri, playlist path or directory display name
-        QString path;  // a directory's full MPD path
-        QString title; // a song's first Title value
-        QPixmap cover;
-        QPixmap coverSelected;
+        bool coverChecked = false; // data() looked for the cover already
+        int type = 0;              // CATEGORY_DIRECTORY, CATEGORY_SONG or CATEGORY_PLAYLIST
+        QString name;              // song uri, playlist path or directory display name
+        QString path;              // a directory's full MPD path
+        QString title;             // a song's first Title value
+        QPixmap cover;             // composed folder thumbnail, null until found
+        QPixmap coverSelected;     // the same for the current row
     };
+    using DataList = QList<CCategoryViewModelData*>;
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit CCategoryViewModel(QObject* parent = nullptr);
+    ~CCategoryViewModel() override;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        Q_UNUSED(parent);
-        return 0;
-    }
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(role);
-        return QVariant();
-    }
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    int data_count() const { return entries->size(); }
+    int getmodelCount() const { return entries->size(); }
+    QString getcurDir() const { return curDir; }
+    void setcurDir(QString& dir) { curDir = dir; }
+    void meit_sigReqDirectory(QString path) { emit sigReqDirectory(path); }
+
+    // Set when music was sent to the queue from the browser; the main
+    // window clears it when the queue model has been reloaded.
+    bool playRequested() const { return playRequest; }
+    void clearPlayRequested() { playRequest = false; }
+
+    // The folder whose cover pictures belong to the MPD path: the path
+    // itself, or for a disc image (".iso" anywhere) the folder holding it.
+    static QString coverFolder(const QString& path);
+    // "/opt/media/" + folder + "/" + file, with exactly one "/" between.
+    static QString coverCandidate(const QString& folder, const QString& file);
+    // The first of the cover names that exists in the cover folder of path;
+    // empty when none does.
+    static QString findCover(const QString& path, const QStringList& names);
+    // Cache key of the thumbnail of coverFile, plain or selected.
+    static QString thumbnailKey(const QString& coverFile, bool selected);
+
+    QVariant songIcon;
+    QVariant folderIcon;
+    QVariant songIconSelected;
+    QVariant folderIconSelected;
+    DataList* entries = nullptr;
+    mutable QPixmap dirCover;
+    QString curDir;
+    int pageRows = 3;
+    int pageColumns = 4;
+    QSize itemSize;
+    int currentRow = -1;
+
+signals:
+    void sigReqDirectory(QString path);
+    void sigSendListAndUri(QStringList* list, QString uri);
+    void sigSendPlayList(QString uri);
+    void sigCurDirSongImage(QPixmap img);
+
+public slots:
+    void slotRecDirList(QList<CCategoryViewModel::CCategoryViewModelData*>* list, QString curdir);
+    void slotPlayDirList(QList<CCategoryViewModel::CCategoryViewModelData*>* list, QString uri);
+    void slotPlaySong(QString uri);
+    void slotPlayPlayList(QString uri);
+
+private:
+    QVariant folderPicture(CCategoryViewModelData* entry, int row) const;
+    QVariant songPicture(int row) const;
+    void findFolderCover(CCategoryViewModelData* entry) const;
+    void emitDirSongImage();
+
+    mutable QString dirCoverDir; // the folder dirCover was last loaded for
+    bool playRequest = false;
 };
 
 Q_DECLARE_METATYPE(QList<CCategoryViewModel::CCategoryViewModelData*>*)

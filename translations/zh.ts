@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>CCategoryView</name>
+    <message>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <source>Wait</source>
+        <translation>请稍候</translation>
+    </message>
+    <message>
+        <source>Pop-up </source>
+        <translation>弹出 </translation>
+    </message>
+    <message>
+        <source> Whether to force the pop-up:</source>
+        <translation> 是否强制弹出：</translation>
+    </message>
+</context>
+<context>
     <name>CPlayList</name>
     <message>
         <source>Form</source>

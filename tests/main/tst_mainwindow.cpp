@@ -1,4 +1,6 @@
 #include "callcommand.h"
+#include "ccategoryview.h"
+#include "ccategoryviewmodel.h"
 #include "cplaylist.h"
 #include "cplayui.h"
 #include "globals.h"
@@ -6,6 +8,7 @@
 #include "newedit.h"
 #include "playlisttablemodel.h"
 #include "song.h"
+#include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
 #include "waittips.h"
@@ -30,6 +33,9 @@ private slots:
     void commandThreadsAreDeletedOthersLeftAlone();
     void languageChangeRetitles();
     void tapOnQueueRowPlaysThatSongUnderFilter();
+    void browserAndPlayerShareThePlayerBar();
+    void upFolderWalksToTheRoot_data();
+    void upFolderWalksToTheRoot();
     void cleanupTestCase();
 
 private:
@@ -129,6 +135,7 @@ void TestMainWindow::keyboardWithoutBoundTarget()
 void TestMainWindow::waitTipsFromAnotherThread()
 {
     WaitTips* tips = MainWindow::waittips;
+    window->slot_hideWaitTips(); // the first library refresh shows it at start
     QVERIFY(tips->isHidden());
     QThread* worker = QThread::create([] { MainWindow::showWaitTips(); });
     worker->start();
@@ -201,6 +208,61 @@ void TestMainWindow::tapOnQueueRowPlaysThatSongUnderFilter()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).toUInt(), 3u);
     queuePage->ui->searchLineEdit->clear();
+}
+
+void TestMainWindow::browserAndPlayerShareThePlayerBar()
+{
+    auto* page = window->findChild<CPlayUI*>();
+    auto* browser = window->findChild<CCategoryView*>();
+    QVERIFY(page && browser);
+    QWidget* bar = page->ui->widgetPlayerBar;
+
+    window->slotShowHWdisk();
+    QVERIFY(!browser->isHidden());
+    QVERIFY(page->isHidden());
+    QCOMPARE(int(current_page), 0);
+    QCOMPARE(int(current_menu), 1); // the first entry puts the focus on the menu bar
+    QCOMPARE(browser->getmodel()->getcurDir(), QString("Music"));
+    QVERIFY(browser->isAncestorOf(bar));
+    QVERIFY(!bar->isHidden());
+    QVERIFY(!browser->ui->btnPlayer->isHidden());
+
+    browser->ui->btnPlayer->click();
+    QVERIFY(browser->isHidden());
+    QVERIFY(!page->isHidden());
+    QCOMPARE(int(current_page), 1);
+    QCOMPARE(int(current_menu), 0);
+    QVERIFY(page->isAncestorOf(bar));
+    QVERIFY(bar->isHidden());
+
+    window->slotShowHWdisk();
+    QCOMPARE(int(current_menu), 0); // later entries: the folder list
+    browser->ui->btnPlayer->click();
+}
+
+void TestMainWindow::upFolderWalksToTheRoot_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("walk");
+    QTest::newRow("internal disk") << "Music/HDD1/Album" << QStringList{"Music/HDD1", "Music", "Music"};
+    QTest::newRow("usb disk") << "usb/sda1" << QStringList{"usb", "usb"};
+    QTest::newRow("share") << "smb/Server/Share" << QStringList{"smb/Server", "smb", "smb"};
+}
+
+void TestMainWindow::upFolderWalksToTheRoot()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, walk);
+    auto* browser = window->findChild<CCategoryView*>();
+    auto* page = window->findChild<CPlayUI*>();
+    window->slotAutoShowUsbdisk(start);
+    QVERIFY(!browser->isHidden());
+    for (const QString& expected : walk) {
+        window->slotGoToUpperFolder();
+        QCOMPARE(browser->getmodel()->getcurDir(), expected);
+    }
+    QVERIFY(!page->ui->btnPlayList->getflag()); // nothing further up
+    browser->ui->btnPlayer->click();
 }
 
 void TestMainWindow::cleanupTestCase()
