@@ -3,10 +3,12 @@
 // Helpers for the tests that run a real MPD inside the box sandbox.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <mpd/client.h>
 #include <sys/stat.h>
 
@@ -68,6 +70,36 @@ inline bool mpdAnswers()
     if (connection)
         mpd_connection_free(connection);
     return ok;
+}
+
+// Starts the box's MPD through its start script from /mpd, output in the
+// MPD log, and waits until it answers and its database is up to date.
+inline bool startBoxMpd(QProcess& mpd, int startTimeoutMs, int updateTimeoutMs)
+{
+    mpd.setWorkingDirectory(QStringLiteral("/mpd"));
+    mpd.setProcessChannelMode(QProcess::MergedChannels);
+    mpd.setStandardOutputFile(QLatin1String(kMpdLog), QIODevice::Truncate);
+    mpd.start(QLatin1String(kStartScript), QStringList());
+    if (!mpd.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!mpdAnswers()) {
+        if (clock.hasExpired(startTimeoutMs))
+            return false;
+        QThread::msleep(50);
+    }
+    QProcess update;
+    update.start(QStringLiteral("mpc"), {QStringLiteral("--wait"), QStringLiteral("update")});
+    return update.waitForFinished(updateTimeoutMs) && update.exitCode() == 0;
+}
+
+inline void stopBoxMpd(QProcess& mpd, int timeoutMs)
+{
+    if (mpd.state() == QProcess::NotRunning)
+        return;
+    mpd.kill();
+    mpd.waitForFinished(timeoutMs);
 }
 
 // Tells MPD to exit with the protocol command "kill" (mpc has none).

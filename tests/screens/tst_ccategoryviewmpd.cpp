@@ -5,6 +5,7 @@
 // and Chinese characters. With ZORVIK_SCREENSHOT_DIR set, a picture of the
 // first page is saved there.
 
+#include "../engine/boxmpd.h"
 #include "ccategoryview.h"
 #include "ccategoryviewdelegate.h"
 #include "cmpdcommunication.h"
@@ -26,8 +27,6 @@ namespace {
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 60000;
 const int kFollowMs = 5000;
-const char kMpdScript[] = "/mpd/start_mpd.sh";
-const char kMpdLog[] = "/run/mpd.log";
 const QString kLibrary = QStringLiteral("Music/HDD1");
 
 QString mpc(const QStringList& arguments)
@@ -82,23 +81,12 @@ void TestCCategoryViewMpd::initTestCase()
     Q_INIT_RESOURCE(resources);
     if (!hash_cover)
         hash_cover = new QHash<QString, QPixmap*>;
-    m_mpd.setProcessChannelMode(QProcess::MergedChannels);
-    m_mpd.setStandardOutputFile(QLatin1String(kMpdLog), QIODevice::Truncate);
-    m_mpd.start(QLatin1String(kMpdScript), QStringList());
-    QVERIFY2(m_mpd.waitForStarted(), qPrintable(m_mpd.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(mpc({QStringLiteral("status")}).contains(QLatin1String("volume:")),
-                             kStartTimeoutMs);
-    QProcess update;
-    update.start(QStringLiteral("mpc"), {QStringLiteral("--wait"), QStringLiteral("update")});
-    QVERIFY(update.waitForFinished(kUpdateTimeoutMs));
+    QVERIFY2(boxmpd::startBoxMpd(m_mpd, kStartTimeoutMs, kUpdateTimeoutMs), "the box's MPD did not start");
 }
 
 void TestCCategoryViewMpd::cleanupTestCase()
 {
-    if (m_mpd.state() != QProcess::NotRunning) {
-        m_mpd.kill();
-        m_mpd.waitForFinished(kStartTimeoutMs);
-    }
+    boxmpd::stopBoxMpd(m_mpd, kStartTimeoutMs);
 }
 
 void TestCCategoryViewMpd::init()

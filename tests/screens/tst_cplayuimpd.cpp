@@ -2,6 +2,7 @@
 // worker feeds the page as the main window wires it, and mpc looks at MPD
 // from outside.
 
+#include "../engine/boxmpd.h"
 #include "cmpdcommunication.h"
 #include "coveritem.h"
 #include "cplayui.h"
@@ -24,8 +25,6 @@ const int kUpdateTimeoutMs = 60000;
 const int kInterfaceReadyMs = 10000;
 // Outside changes show within a few polls of 500 ms.
 const int kFollowMs = 5000;
-const char kMpdScript[] = "/mpd/start_mpd.sh";
-const char kMpdLog[] = "/run/mpd.log";
 
 const QString kFlac44 = QStringLiteral("Music/HDD1/Sine Tones 44k/01 - A 440.flac");
 const QString kFlac44b = QStringLiteral("Music/HDD1/Sine Tones 44k/02 - E 660.flac");
@@ -41,11 +40,6 @@ QString mpc(const QStringList& arguments)
     if (!process.waitForFinished(kStartTimeoutMs))
         return QStringLiteral("<mpc hung>");
     return QString::fromUtf8(process.readAll());
-}
-
-bool mpdAnswers()
-{
-    return mpc({QStringLiteral("status")}).contains(QLatin1String("volume:"));
 }
 } // namespace
 
@@ -81,23 +75,12 @@ void TestCPlayUIMpd::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(probe.Start()), kInterfaceReadyMs);
     probe.Stop();
 
-    m_mpd.setWorkingDirectory(QStringLiteral("/mpd"));
-    m_mpd.setProcessChannelMode(QProcess::MergedChannels);
-    m_mpd.setStandardOutputFile(QLatin1String(kMpdLog), QIODevice::Truncate);
-    m_mpd.start(QLatin1String(kMpdScript), QStringList());
-    QVERIFY2(m_mpd.waitForStarted(), qPrintable(m_mpd.errorString()));
-    QTRY_VERIFY_WITH_TIMEOUT(mpdAnswers(), kStartTimeoutMs);
-    QProcess update;
-    update.start(QStringLiteral("mpc"), {QStringLiteral("--wait"), QStringLiteral("update")});
-    QVERIFY(update.waitForFinished(kUpdateTimeoutMs));
+    QVERIFY2(boxmpd::startBoxMpd(m_mpd, kStartTimeoutMs, kUpdateTimeoutMs), "the box's MPD did not start");
 }
 
 void TestCPlayUIMpd::cleanupTestCase()
 {
-    if (m_mpd.state() != QProcess::NotRunning) {
-        m_mpd.kill();
-        m_mpd.waitForFinished(kStartTimeoutMs);
-    }
+    boxmpd::stopBoxMpd(m_mpd, kStartTimeoutMs);
 }
 
 // The page and the worker wired as the main window wires them.
