@@ -201,30 +201,20 @@ QString CCategoryViewModel::thumbnailKey(const QString& coverFile, bool selected
 }
 
 // Looks once per record for the folder's cover and composes both states.
-void CCategoryViewModel::findFolderCover(CCategoryViewModelData* entry) const
-{
-    entry->coverChecked = true;
-    const QString coverFile = findCover(entry->path, folderCoverNames());
-    if (coverFile.isEmpty())
-        return;
-    const QPixmap* plain =
-        playPainter(QLatin1String(kCoverBackground), coverFile, thumbnailKey(coverFile, false));
-    if (!plain)
-        return;
-    entry->cover = *plain;
-    const QPixmap* selected =
-        playPainter(QLatin1String(kCoverBackgroundSelected), coverFile, thumbnailKey(coverFile, true));
-    if (selected)
-        entry->coverSelected = *selected;
-}
-
 QVariant CCategoryViewModel::folderPicture(CCategoryViewModelData* entry, int row) const
 {
-    if (!entry->coverChecked)
-        findFolderCover(entry);
+    if (!entry->coverChecked) {
+        entry->coverChecked = true;
+        entry->coverFile = findCover(entry->path, folderCoverNames());
+    }
     const bool current = row == currentRow;
-    if (!entry->cover.isNull())
-        return current ? entry->coverSelected : entry->cover;
+    if (!entry->coverFile.isEmpty()) {
+        const QPixmap* thumbnail =
+            playPainter(QLatin1String(current ? kCoverBackgroundSelected : kCoverBackground), entry->coverFile,
+                        thumbnailKey(entry->coverFile, current));
+        if (thumbnail)
+            return *thumbnail;
+    }
     return current ? folderIconSelected : folderIcon;
 }
 

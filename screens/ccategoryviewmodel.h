@@ -48,6 +48,10 @@ public:
         QString title;             // a song's first Title value
         QPixmap cover;             // composed folder thumbnail, null until found
         QPixmap coverSelected;     // the same for the current row
+        // The folder's cover picture, empty when it has none. The thumbnails
+        // themselves stay in the bounded thumbnail cache only (a copy in
+        // every entry would keep each one alive after the cache let it go).
+        QString coverFile;
     };
     using DataList = QList<CCategoryViewModelData*>;
 
@@ -106,7 +110,6 @@ public slots:
 private:
     QVariant folderPicture(CCategoryViewModelData* entry, int row) const;
     QVariant songPicture(int row) const;
-    void findFolderCover(CCategoryViewModelData* entry) const;
     void emitDirSongImage();
 
     mutable QString dirCoverDir; // the folder dirCover was last loaded for

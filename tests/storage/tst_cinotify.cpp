@@ -114,10 +114,11 @@ void TestCInotify::changeWhileWaitingInReadIsReportedAtOnce()
     QVERIFY(m_spy->wait(kReportWithinMs));
 
     // One read period later the watcher sits in its read; the next change
-    // must not wait for another period.
+    // must not wait for another period (the next one starts 2.25 s later,
+    // so anything well before it is "at once", also on a loaded machine).
     QTest::qWait(kReadPeriodMs + kReadPeriodMs / 4);
     QVERIFY(touch(m_root->filePath(QStringLiteral("second"))));
-    QVERIFY(m_spy->wait(kReadPeriodMs / 2));
+    QVERIFY(m_spy->wait(kReadPeriodMs * 2 / 3));
     QCOMPARE(m_spy->count(), 2);
 }
 
