@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMetaMethod>
 #include <QPainter>
 
 int ICON_WIDTH = 340;
@@ -210,8 +211,8 @@ QVariant CCategoryViewModel::folderPicture(CCategoryViewModelData* entry, int ro
     const bool current = row == currentRow;
     if (!entry->coverFile.isEmpty()) {
         const QPixmap* thumbnail =
-            playPainter(QLatin1String(current ? kCoverBackgroundSelected : kCoverBackground), entry->coverFile,
-                        thumbnailKey(entry->coverFile, current));
+            playPainter(QLatin1String(current ? kCoverBackgroundSelected : kCoverBackground),
+                        entry->coverFile, thumbnailKey(entry->coverFile, current));
         if (thumbnail)
             return *thumbnail;
     }
@@ -250,7 +251,9 @@ void CCategoryViewModel::emitDirSongImage()
 void CCategoryViewModel::slotPlaySong(QString uri)
 {
     playRequest = true;
-    emit sigSendListAndUri(new QStringList(songUris(*entries)), uri);
+    // The receiver owns the list: make one only when somebody takes it.
+    if (isSignalConnected(QMetaMethod::fromSignal(&CCategoryViewModel::sigSendListAndUri)))
+        emit sigSendListAndUri(new QStringList(songUris(*entries)), uri);
     emitDirSongImage();
 }
 
