@@ -1,4 +1,5 @@
 #include "csearchfile.h"
+#include "queuedspy.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 namespace {
 const int kResultWithinMs = 10000;
+const int kSecondResultMs = 50;
 
 bool touch(const QString& path)
 {
@@ -62,22 +64,22 @@ void TestCSearchFile::cleanup()
 
 QStringList TestCSearchFile::runPatterns(const QString& path, const QStringList& patterns)
 {
-    QSignalSpy spy(m_search.get(), &CSearchFile::sigSearchResults);
+    QueuedSpy spy(m_search.get(), &CSearchFile::sigSearchResults);
     QMetaObject::invokeMethod(m_search.get(), "slotSearchs", Qt::QueuedConnection, Q_ARG(QString, path),
                               Q_ARG(QStringList, patterns));
-    if (!spy.wait(kResultWithinMs) || spy.count() != 1)
+    if (!spy.waitForCount(1, kResultWithinMs) || !spy.staysQuiet(kSecondResultMs))
         return QStringList() << QStringLiteral("<no single result>");
-    return spy.at(0).at(0).toStringList();
+    return spy.calls().at(0).at(0).toStringList();
 }
 
 QStringList TestCSearchFile::runName(const QString& path, const QString& name)
 {
-    QSignalSpy spy(m_search.get(), &CSearchFile::sigSearchResults);
+    QueuedSpy spy(m_search.get(), &CSearchFile::sigSearchResults);
     QMetaObject::invokeMethod(m_search.get(), "slotSearch", Qt::QueuedConnection, Q_ARG(QString, path),
                               Q_ARG(QString, name));
-    if (!spy.wait(kResultWithinMs) || spy.count() != 1)
+    if (!spy.waitForCount(1, kResultWithinMs) || !spy.staysQuiet(kSecondResultMs))
         return QStringList() << QStringLiteral("<no single result>");
-    return spy.at(0).at(0).toStringList();
+    return spy.calls().at(0).at(0).toStringList();
 }
 
 // The media root holds links to the USB disks and shares; a link back up

@@ -1,8 +1,8 @@
 #include "cinotify.h"
+#include "queuedspy.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,7 +55,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_root;
     std::unique_ptr<CInotify> m_watcher;
-    std::unique_ptr<QSignalSpy> m_spy;
+    std::unique_ptr<QueuedSpy> m_spy;
 };
 
 void TestCInotify::init()
@@ -75,7 +75,7 @@ void TestCInotify::cleanup()
 void TestCInotify::startWatcher(const QString& root)
 {
     m_watcher = std::make_unique<CInotify>(nullptr, root);
-    m_spy = std::make_unique<QSignalSpy>(m_watcher.get(), &CInotify::sigMediaDirChanges);
+    m_spy = std::make_unique<QueuedSpy>(m_watcher.get(), &CInotify::sigMediaDirChanges);
     QTimer::singleShot(0, m_watcher.get(), SLOT(slotStartMonitor()));
 }
 
@@ -87,8 +87,8 @@ void TestCInotify::changesPendingAtOneReadGiveOneSignal()
     QVERIFY(touch(m_root->filePath(QStringLiteral("file"))));
     QVERIFY(QDir().rmdir(entry));
 
-    QVERIFY(m_spy->wait(kReportWithinMs));
-    QVERIFY(!m_spy->wait(kQuietMs));
+    QVERIFY(m_spy->waitForCount(1, kReportWithinMs));
+    QVERIFY(m_spy->staysQuiet(kQuietMs));
     QCOMPARE(m_spy->count(), 1);
 }
 
@@ -100,10 +100,10 @@ void TestCInotify::changesInSubfoldersAreNotReported()
 
     QVERIFY(touch(sub + QStringLiteral("/song.flac")));
     QVERIFY(QDir().mkdir(sub + QStringLiteral("/HDD2")));
-    QVERIFY(!m_spy->wait(kQuietMs));
+    QVERIFY(m_spy->staysQuiet(kQuietMs));
 
     QVERIFY(touch(m_root->filePath(QStringLiteral("smb"))));
-    QVERIFY(m_spy->wait(kReportWithinMs));
+    QVERIFY(m_spy->waitForCount(1, kReportWithinMs));
     QCOMPARE(m_spy->count(), 1);
 }
 
@@ -111,14 +111,14 @@ void TestCInotify::changeWhileWaitingInReadIsReportedAtOnce()
 {
     startWatcher(m_root->path());
     QVERIFY(touch(m_root->filePath(QStringLiteral("first"))));
-    QVERIFY(m_spy->wait(kReportWithinMs));
+    QVERIFY(m_spy->waitForCount(1, kReportWithinMs));
 
     // One read period later the watcher sits in its read; the next change
     // must not wait for another period (the next one starts 2.25 s later,
     // so anything well before it is "at once", also on a loaded machine).
     QTest::qWait(kReadPeriodMs + kReadPeriodMs / 4);
     QVERIFY(touch(m_root->filePath(QStringLiteral("second"))));
-    QVERIFY(m_spy->wait(kReadPeriodMs * 2 / 3));
+    QVERIFY(m_spy->waitForCount(2, kReadPeriodMs * 2 / 3));
     QCOMPARE(m_spy->count(), 2);
 }
 
@@ -138,7 +138,7 @@ void TestCInotify::missingRootStillEndsCleanly()
 {
     startWatcher(m_root->filePath(QStringLiteral("absent")));
     QVERIFY(touch(m_root->filePath(QStringLiteral("file"))));
-    QVERIFY(!m_spy->wait(kQuietMs));
+    QVERIFY(m_spy->staysQuiet(kQuietMs));
 }
 
 QTEST_GUILESS_MAIN(TestCInotify)
