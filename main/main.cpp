@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "languageloader.h"
 #include "mainwindow.h"
+#include "satadisk.h"
 #include "sigtermsaver.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
     LanguageLoader::install(settings.value(QStringLiteral("language"), 1).toInt());
 
     QSplashScreen splash(QPixmap(QString::fromLatin1(kSplashPicture)));
+    // The internal-disk probe does all its work in the constructor.
+    delete new SataDisk(nullptr);
     splash.show();
     QSettings sataConfig(QString::fromLatin1(kSataConfig), QSettings::IniFormat);
     startSambaWhenDiskMounted(sataConfig);

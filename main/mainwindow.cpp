@@ -15,6 +15,7 @@
 #include "cplaylist.h"
 #include "cplayui.h"
 #include "cstyleditemdelegate.h"
+#include "cudeveventmonitor.h"
 #include "frontpanelport.h"
 #include "globals.h"
 #include "newedit.h"
@@ -25,6 +26,7 @@
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
 #include "upnpbridge.h"
+#include "usbdisk.h"
 #include "waittips.h"
 #include "widgetkeyboard.h"
 
@@ -32,6 +34,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScrollBar>
@@ -56,6 +59,9 @@ const int kNowPlayingTitleMargin = 28;
 const int kQueueFontPointSize = 30;
 // Model role of the six-line song information.
 const int kSongInfoRole = 256;
+// The USB button held this long opens the eject menu, this far to its left.
+const int kUsbHoldMs = 1000;
+const int kUsbMenuOffsetX = 550;
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
 
@@ -106,7 +112,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     waittips_Cover->setflag_Cover(false);
 
     setupMediaFileMonitor();
+    setupUdevMonitor();
     resize(kScreenWidth, kScreenHeight);
+    setupUsbDisk();
 
     delayUpdateTimer = new QTimer(this);
     connect(delayUpdateTimer, SIGNAL(timeout()), this, SLOT(slotDelayUpdate()), Qt::UniqueConnection);
@@ -127,6 +135,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     static_cast<QBoxLayout*>(bar->layout())->insertWidget(1, categoryView->ui->btnPlayer);
     playUI->ui->horizontalLayout_15->addWidget(categoryView->ui->btnRefreshDB);
 
+    setupUsbHold();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
@@ -544,6 +553,8 @@ void MainWindow::slot_ShowSonglist()
 
 void MainWindow::slotshowrequestPlayListAndDB_curDir()
 {
+    if (!playlistTableModel.getflag())
+        refreshPending = 1;
     playlistTableModel.setflag(true);
     playlistTableModel.setmountpath(categoryView->getmodel()->getcurDir());
     categoryView->slotBtnRefresh_curDir();
@@ -594,13 +605,109 @@ void MainWindow::openBootMpdGate()
     QTimer::singleShot(kBootMpdGateDelayMs, this, [] { boot_mpd = true; });
 }
 
-// Start-up USB pass, three times 5 s apart. Until the USB-disk worker
-// exists no disk is listed at boot, so the first pass opens the first MPD
-// start-up gate as the worker would.
+void MainWindow::setupUdevMonitor()
+{
+    udevMonitor = new CUdevEventMonitor(nullptr);
+    connect(udevMonitor, SIGNAL(sigDiskAdd(QString)), this, SLOT(slotDiskAdd(QString)), Qt::UniqueConnection);
+}
+
+void MainWindow::setupUsbDisk()
+{
+    usbDisk = new UsbDisk(nullptr);
+    usbDiskThread = new QThread(this);
+    usbDisk->moveToThread(usbDiskThread);
+    usbDiskThread->start(QThread::InheritPriority);
+
+    connect(this, SIGNAL(sigCdShowUsb(QString, bool)), usbDisk, SLOT(slotsearch_usb(QString, bool)));
+    connect(usbDisk, SIGNAL(sigCdShowUsb(QString)), this, SLOT(slot_CdShowUsb(QString)));
+    connect(usbDisk, SIGNAL(sigShowUsb()), this, SLOT(slot_showusb()), Qt::QueuedConnection);
+    connect(udevMonitor, SIGNAL(sigDiskRemove(QString)), usbDisk, SLOT(slotDiskRemove(QString)),
+            Qt::UniqueConnection);
+    connect(usbDisk, SIGNAL(sigHideUsb()), this, SLOT(slot_hideusb()), Qt::QueuedConnection);
+    connect(categoryView, SIGNAL(sig_umount(QString)), usbDisk, SLOT(slotUmount(QString)));
+    connect(usbDisk, SIGNAL(sigForcibly(QString)), categoryView, SLOT(slot_Forciblyumount(QString)));
+    connect(categoryView, SIGNAL(sig_Forciblyumount(QString)), usbDisk, SLOT(slotForciblyumount(QString)));
+    connect(usbDisk, SIGNAL(sigUmountFailed(QString)), this, SLOT(slotUsbUmountFailed(QString)));
+}
+
+// The USB button held for a second opens the eject menu, by touch as by the
+// remote's key.
+void MainWindow::setupUsbHold()
+{
+    usbHoldTimer = new QTimer(this);
+    usbHoldTimer->setSingleShot(true);
+    usbHoldTimer->setInterval(kUsbHoldMs);
+    connect(usbHoldTimer, SIGNAL(timeout()), this, SLOT(slotShowPopUpUSB()), Qt::UniqueConnection);
+    NewPushButton* button = playUI->m_btnUsbDisk;
+    connect(button, &QPushButton::pressed, usbHoldTimer, QOverload<>::of(&QTimer::start));
+    connect(button, &QPushButton::released, usbHoldTimer, &QTimer::stop);
+}
+
+void MainWindow::slotDiskAdd(QString name)
+{
+    emit sigCdShowUsb(name, true);
+}
+
+// A search linked a new USB folder: the browser opens the disk once MPD's
+// database has taken it in and the queue is reloaded.
+void MainWindow::slot_CdShowUsb(QString dev)
+{
+    categoryView->rowStack.clear();
+    playUI->m_btnUsbDisk->show();
+    const QString path =
+        QStringLiteral("%1/%2").arg(QStringLiteral("usb"), dev.section(QLatin1Char('\n'), 0, 0));
+    playlistTableModel.setmountpath(path);
+    playlistTableModel.setflag(true);
+    categoryView->slotBtnRefresh(tr("Reading Usb"));
+}
+
+void MainWindow::slot_showusb()
+{
+    playUI->m_btnUsbDisk->setVisible(true);
+}
+
+// The last USB link went away. On the browser the button goes and the
+// browser returns to the internal disks; elsewhere the button stays.
+void MainWindow::slot_hideusb()
+{
+    if (categoryView->ejectMenu)
+        categoryView->ejectMenu->close();
+    NewPushButton* button = playUI->m_btnUsbDisk;
+    if (button->isHidden() || categoryView->isHidden())
+        return;
+    button->hide();
+    playlistTableModel.setmountpath(QStringLiteral("Music"));
+    playlistTableModel.setflag(true);
+    slotShowHWdisk();
+}
+
+void MainWindow::slotShowPopUpUSB()
+{
+    const QStringList names = usbDisk->diskNames();
+    if (names.isEmpty())
+        return;
+    NewPushButton* button = playUI->m_btnUsbDisk;
+    const QPoint point = button->mapToGlobal(button->pos());
+    categoryView->slot_showmenu(point.x() - kUsbMenuOffsetX, point.y(), names);
+}
+
+// A forced eject could not unmount the disk: its folders stay linked.
+void MainWindow::slotUsbUmountFailed(QString dev)
+{
+    QMessageBox box;
+    box.setWindowFlags(Qt::FramelessWindowHint);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(tr("The disk could not be ejected: ") + dev);
+    PageStyle::apply(&box);
+    box.exec();
+}
+
+// Start-up USB pass, three times 5 s apart: the worker links the disks
+// listed at boot and opens the first MPD start-up gate.
 void MainWindow::slotDelayUpdate()
 {
     ++delayUpdateCount;
-    isMpdstart = true;
+    QTimer::singleShot(1, usbDisk, SLOT(slotDelayUpdate()));
     if (delayUpdateCount >= kDelayUpdatePasses) {
         delayUpdateTimer->stop();
         disconnect(delayUpdateTimer, SIGNAL(timeout()), this, SLOT(slotDelayUpdate()));
@@ -645,6 +752,16 @@ void MainWindow::stopWorkerThreads()
     mpdIdleLoop = nullptr;
     delete mpdStart;
     mpdStart = nullptr;
+    if (usbDiskThread) {
+        usbDiskThread->quit();
+        // A worker still in a command is left behind rather than deleted
+        // under its running slot.
+        if (usbDiskThread->wait(kThreadStopWaitMs))
+            delete usbDisk;
+        usbDisk = nullptr;
+    }
+    delete udevMonitor;
+    udevMonitor = nullptr;
 }
 
 MainWindow::~MainWindow()

@@ -19,10 +19,12 @@ class CInotify;
 class CMPDCommunication;
 class CPlayList;
 class CPlayUI;
+class CUdevEventMonitor;
 class Cmpdidleloop;
 class Cmpdstart;
 class NewEdit;
 class QThread;
+class UsbDisk;
 class WaitTips;
 class WidgetKeyboard;
 
@@ -56,6 +58,7 @@ signals:
     void sigPlayByPos(uint song_pos);
     void sigSetVol(int vol);
     void sigSoftVol(int vol);
+    void sigCdShowUsb(QString dev, bool flag);
 
 public slots:
     void slot_showWaitTips();
@@ -65,6 +68,14 @@ public slots:
     void slotHandleMPDMessage(QString msg);
     void slotDelayUpdate();
     void slotDBUpdateFinished();
+
+    // USB disks.
+    void slotDiskAdd(QString name);
+    void slot_CdShowUsb(QString dev);
+    void slot_showusb();
+    void slot_hideusb();
+    void slotShowPopUpUSB();
+    void slotUsbUmountFailed(QString dev);
 
     // Page switching and the queue tables.
     void hideAllSubWidget();
@@ -102,6 +113,9 @@ private:
     QString currentSongUri() const;
     void setupDlnaManager();
     void setupMediaFileMonitor();
+    void setupUdevMonitor();
+    void setupUsbDisk();
+    void setupUsbHold();
     void openBootMpdGate();
     void stopWorkerThreads();
 
@@ -126,4 +140,8 @@ private:
     QTimer indexTimer;
     QTimer cancelSelectTimer;
     CInotify* inotify = nullptr;
+    CUdevEventMonitor* udevMonitor = nullptr;
+    UsbDisk* usbDisk = nullptr;
+    QThread* usbDiskThread = nullptr;
+    QTimer* usbHoldTimer = nullptr;
 };

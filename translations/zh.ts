@@ -76,6 +76,14 @@
         <source>MainWindow</source>
         <translation>MainWindow</translation>
     </message>
+    <message>
+        <source>Reading Usb</source>
+        <translation>正在读取U盘</translation>
+    </message>
+    <message>
+        <source>The disk could not be ejected: </source>
+        <translation>无法弹出磁盘：</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistTableModel</name>

@@ -76,6 +76,14 @@
         <source>MainWindow</source>
         <translation>MainWindow</translation>
     </message>
+    <message>
+        <source>Reading Usb</source>
+        <translation>正在讀取USB磁碟</translation>
+    </message>
+    <message>
+        <source>The disk could not be ejected: </source>
+        <translation>無法退出磁碟：</translation>
+    </message>
 </context>
 <context>
     <name>PlaylistTableModel</name>

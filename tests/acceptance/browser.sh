@@ -42,51 +42,9 @@ readonly kRow1Region=1040x250+560+80    # first grid row, columns 2 to 4
 readonly kRow2Region=1300x230+200+390   # second grid row
 readonly kChineseAlbum=Music/HDD1/中文专辑
 
-shots=/tmp/shots
-
-mpd_answers() {
-    mpc -q status >/dev/null 2>&1
-}
 
 queue() {
     mpc playlist -f %file%
-}
-
-# shoot: a new screenshot; prints its path. Runs in command substitutions,
-# so the file name cannot come from a counter.
-shoot() {
-    local file
-    file=$(mktemp "$shots/XXXXXX.png")
-    import -window root "$file"
-    echo "$file"
-}
-
-# same_region A B GEOMETRY: the two pictures agree there pixel for pixel.
-same_region() {
-    [ "$(compare -metric AE -extract "$3" "$1" "$2" null: 2>&1)" = 0 ]
-}
-
-screen_matches() {
-    same_region "$1" "$(shoot)" "$2"
-}
-
-screen_differs() {
-    ! same_region "$1" "$(shoot)" "$2"
-}
-
-# Two screenshots in a row are the same: painting and scrolling are over.
-screen_settled() {
-    local before
-    before=$(shoot)
-    sleep 0.3
-    same_region "$before" "$(shoot)" 1920x1080+0+0
-}
-
-# touch X Y SECONDS: presses at X Y for SECONDS.
-touch_at() {
-    xdotool mousemove "$1" "$2" mousedown 1
-    sleep "$3"
-    xdotool mouseup 1
 }
 
 # drag X1 Y1 X2 Y2: a slow drag in steps, released after a rest.

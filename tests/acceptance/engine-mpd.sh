@@ -20,10 +20,6 @@ mpd_pid() {
     pgrep -x mpd
 }
 
-mpd_answers() {
-    mpc -q status >/dev/null 2>&1
-}
-
 # Sends MPD's protocol command "kill" on a connection of its own, after
 # MPD's greeting, and keeps the connection until MPD has read it.
 mpd_protocol_kill() {

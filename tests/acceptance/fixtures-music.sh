@@ -13,10 +13,6 @@ acceptance_init "$@"
 readonly kSongs=15
 readonly kAlbumFolders=13
 
-mpd_answers() {
-    mpc -q status
-}
-
 status_has() {
     printf 'status\nclose\n' | socat - TCP:127.0.0.1:6600 | grep -qx -- "$1"
 }

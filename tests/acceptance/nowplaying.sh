@@ -16,10 +16,6 @@ readonly kMpdSeconds=15
 readonly kShotDir=screenshots
 readonly kControlPoint=$source_dir/tests/upnp/upnp_cp.py
 
-mpd_answers() {
-    mpc -q status >/dev/null 2>&1
-}
-
 start_with_mpd() {
     printf '[General]\nupnp=%s\nlanguage=0\n' "$1" >"$kConfig"
     chmod 600 "$kConfig"

@@ -2,8 +2,13 @@
 # Start-up clean-up and Samba start:
 # leftovers of an interrupted settings write ("config.ini.*") and the USB
 # links of the last run are gone, config.ini itself stays; the Samba init
-# script is called once with "start" exactly when /run/sata_config.ini says
-# atadisk=true (cases: true, false, file missing).
+# script is called once with "start" exactly when the internal-disk probe has
+# written atadisk=true to /run/sata_config.ini at this start. Cases:
+#   listed:  /tmp/ata.fmt lists a partition whose folder HDD1 is in use (the
+#            music), as after a boot that mounted it: atadisk=true, one start
+#   stale:   no /tmp/ata.fmt, but the file still says atadisk=true from an
+#            earlier run: the probe writes false, no start
+#   missing: neither file: the probe writes false, no start
 #
 #   startup-cleanup.sh BUILD_DIR
 set -uo pipefail
@@ -42,14 +47,19 @@ samba_start_calls() {
     grep -cxF "samba 'start'" /run/standins.log
 }
 
+atadisk_value() {
+    sed -n 's/^atadisk=//p' /run/sata_config.ini
+}
+
 run_atadisk_case() {
-    local atadisk=$1 expected=0
-    case $atadisk in
-    true) expected=1 ;;
+    local kind=$1 expected=0 atadisk=false
+    case $kind in
+    listed)
+        expected=1 atadisk=true
+        printf 'sdc1\n' >/tmp/ata.fmt
+        ;;
+    stale) printf '[General]\natadisk=true\n' >/run/sata_config.ini ;;
     esac
-    if [ "$atadisk" != missing ]; then
-        printf '[General]\natadisk=%s\n' "$atadisk" >/run/sata_config.ini
-    fi
     lay_out_leftovers
     start_zorvik
     check "the main window opens the front-panel line" wait_until "$kStartTimeout" holds_panel
@@ -60,7 +70,8 @@ run_atadisk_case() {
     check "other settings files stay" test -e /opt/zorvik/mount.ini
     check "/opt/media/usb is emptied" test -z "$(ls -A /opt/media/usb)"
     check "the USB disk behind a link is untouched" test -e /media/sda1/keep.txt
-    check "samba start called $expected time(s) (atadisk=$atadisk)" test "$(samba_start_calls)" -eq "$expected"
+    check "the probe wrote atadisk=$atadisk" test "$(atadisk_value)" = "$atadisk"
+    check "samba start called $expected time(s) ($kind)" test "$(samba_start_calls)" -eq "$expected"
     check "no other samba call" test "$(samba_calls)" -eq "$expected"
     check "the program runs on" zorvik_running
     stop_zorvik
@@ -71,7 +82,7 @@ if inside_sandbox; then
     finish_case
 fi
 
-for atadisk in true false missing; do
-    run_case -- "$atadisk"
+for kind in listed stale missing; do
+    run_case -- "$kind"
 done
 finish_cases

@@ -63,6 +63,17 @@ inline int shell(const QString& line)
     return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
 }
 
+// Runs mpc with arguments; all it wrote.
+inline QString mpc(const QStringList& arguments, int timeoutMs = 10000)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("mpc"), arguments);
+    if (!process.waitForFinished(timeoutMs))
+        return QStringLiteral("<mpc hung>");
+    return QString::fromUtf8(process.readAll());
+}
+
 inline bool mpdAnswers()
 {
     mpd_connection* connection = mpd_connection_new("127.0.0.1", 0, 1000);

@@ -23,21 +23,13 @@
 #include <memory>
 #include <unistd.h>
 
+using boxmpd::mpc;
+
 namespace {
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 60000;
 const int kFollowMs = 5000;
 const QString kLibrary = QStringLiteral("Music/HDD1");
-
-QString mpc(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("mpc"), arguments);
-    if (!process.waitForFinished(kStartTimeoutMs))
-        return QStringLiteral("<mpc hung>");
-    return QString::fromUtf8(process.readAll());
-}
 
 // The queue as uris, one per line.
 QStringList queueFiles()

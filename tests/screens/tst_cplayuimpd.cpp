@@ -19,6 +19,8 @@
 #include <memory>
 #include <unistd.h>
 
+using boxmpd::mpc;
+
 namespace {
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 60000;
@@ -32,15 +34,6 @@ const QString kFlac96 = QStringLiteral("Music/HDD1/Hi-Res 96k/01 - High Resoluti
 const QString kDsf = QStringLiteral("Music/HDD1/DSD Album/01 - Silence.dsf");
 
 // Runs mpc with the arguments; its output.
-QString mpc(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral("mpc"), arguments);
-    if (!process.waitForFinished(kStartTimeoutMs))
-        return QStringLiteral("<mpc hung>");
-    return QString::fromUtf8(process.readAll());
-}
 } // namespace
 
 class TestCPlayUIMpd : public QObject
