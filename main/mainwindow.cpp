@@ -1,10 +1,12 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "audiooutput.h"
 #include "callcommand.h"
 #include "ccategoryview.h"
 #include "ccategoryviewdelegate.h"
 #include "ccategoryviewmodel.h"
+#include "ccommon.h"
 #include "cdlnamanager.h"
 #include "cexception.h"
 #include "cinotify.h"
@@ -21,6 +23,7 @@
 #include "newedit.h"
 #include "newpushbutton.h"
 #include "pagestyle.h"
+#include "setnetwork.h"
 #include "skin.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
@@ -37,7 +40,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSettings>
 #include <QThread>
 #include <cstdio>
 
@@ -62,8 +67,19 @@ const int kSongInfoRole = 256;
 // The USB button held this long opens the eject menu, this far to its left.
 const int kUsbHoldMs = 1000;
 const int kUsbMenuOffsetX = 550;
+// Command lines that tell the front panel the output chosen.
+const struct
+{
+    const char* output;
+    const char* command;
+} kOutputCommands[] = {
+    {"mp", "setOut(0)\n"}, {"spdif", "setOut(1)\n"}, {"hdmi", "setOut(2)\n"}, {"usbxxx", "setOut(3)\n"}};
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
+
+// The volumes as the idle save last wrote them.
+int hwvol = 0;
+int softvol = 0;
 
 bool inGuiThread()
 {
@@ -115,8 +131,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupUdevMonitor();
     resize(kScreenWidth, kScreenHeight);
     setupUsbDisk();
+    hwvol = ghw_vol;
+    softvol = gsoft_vol;
 
     delayUpdateTimer = new QTimer(this);
+    setupNetworkWorker();
     connect(delayUpdateTimer, SIGNAL(timeout()), this, SLOT(slotDelayUpdate()), Qt::UniqueConnection);
     connect(&playlistTableModel, SIGNAL(sigAutoShowUsbdisk(QString)), this,
             SLOT(slotAutoShowUsbdisk(QString)), Qt::UniqueConnection);
@@ -136,6 +155,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     playUI->ui->horizontalLayout_15->addWidget(categoryView->ui->btnRefreshDB);
 
     setupUsbHold();
+    setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
@@ -431,12 +451,14 @@ void MainWindow::slotEnterCategotryView()
     hideAllSubWidget();
     showUpFolderButton(CCategoryView::pathDepth(model->getcurDir()) >= 2);
     categoryView->show();
+    Remoter_Cancel_Selected(index_button);
     current_menu = 0;
     current_page = 0;
     if (playUI->m_firstBrowse) {
         playUI->m_firstBrowse = false;
         categoryView->ui->listView->setCurrentIndex(QModelIndex());
         current_menu = 1;
+        slot_RemoterSetSelectmenubar(1);
     }
 }
 
@@ -487,13 +509,17 @@ void MainWindow::slotAutoShowUsbdisk(QString path)
         slotEnterCategotryView();
         return;
     }
+    Remoter_Cancel_Selected(index_button);
     index_button = savedIndexButton;
+    menubarFocus = savedIndexButton;
     current_menu = 0;
 }
 
 void MainWindow::slotGoToUpperFolder()
 {
+    Remoter_Cancel_Selected(index_button);
     index_button = savedIndexButton;
+    menubarFocus = savedIndexButton;
     current_menu = 0;
     CCategoryViewModel* model = categoryView->getmodel();
     QString dir = model->getcurDir();
@@ -702,6 +728,122 @@ void MainWindow::slotUsbUmountFailed(QString dev)
     box.exec();
 }
 
+// The network worker writes every line to the front panel. Until the
+// network page exists it is made here, with the connections that reach it.
+void MainWindow::setupNetworkWorker()
+{
+    setNetwork = new SetNetwork(nullptr);
+    setNetworkThread = new QThread(this);
+    setNetwork->moveToThread(setNetworkThread);
+    setNetworkThread->start(QThread::InheritPriority);
+
+    connect(waittips, SIGNAL(sigSetShowOLED(QString)), setNetwork, SLOT(slotSetCmd(QString)),
+            Qt::QueuedConnection);
+    connect(waittips, SIGNAL(sigSetShowOLED_IP()), this, SLOT(slotSetOLED_IP()), Qt::QueuedConnection);
+    connect(this, SIGNAL(sigSetShowOLED_IP(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)),
+            Qt::QueuedConnection);
+    connect(this, SIGNAL(sigSetShowAudio(QString)), setNetwork, SLOT(slotSetCmd(QString)),
+            Qt::QueuedConnection);
+    connect(this, SIGNAL(sigSetVol(int)), setNetwork, SLOT(slotSet_HW_Volumn(int)), Qt::QueuedConnection);
+    connect(setNetwork, SIGNAL(sigSetVolumn(int)), mpdComm, SLOT(slotSet_ser_Volumn(int)),
+            Qt::QueuedConnection);
+    connect(setNetwork, SIGNAL(sigShowVol(int)), this, SLOT(slot_ShowVol(int)), Qt::QueuedConnection);
+}
+
+// The hardware volume as "-51dB" on the now-playing page; only the main
+// output has one.
+void MainWindow::slot_ShowVol(int hw)
+{
+    if (getCurAudio() != QLatin1String("mp"))
+        return;
+    if (hw == 0) {
+        playUI->ui->labvol->setText(QStringLiteral("%1").arg(QStringLiteral("----")));
+        return;
+    }
+    playUI->ui->labvol->setText(QStringLiteral("%1dB").arg(31.5 - (255 - hw) / 2.0, 0, 'g'));
+}
+
+// The panel (or a USB sound device) asks for another output. Selecting it
+// restarts MPD and waits for the card: that runs off the GUI thread, and
+// the panel hears of the result when it is known.
+void MainWindow::slot_SetShowAudio(QString au)
+{
+    selectOutputInBackground(au);
+}
+
+void MainWindow::selectOutputInBackground(const QString& au)
+{
+    QPointer<MainWindow> window(this);
+    QThread* selection = QThread::create([window, au] {
+        const QString name = setAudio(au);
+        if (window)
+            QMetaObject::invokeMethod(window, [window, name] {
+                if (window)
+                    window->applyOutputSelection(name);
+            });
+    });
+    connect(selection, &QThread::finished, selection, &QObject::deleteLater);
+    selection->start();
+}
+
+void MainWindow::applyOutputSelection(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    setCurAudio(name);
+    for (const auto& entry : kOutputCommands) {
+        if (name == QLatin1String(entry.output))
+            emit sigSetShowAudio(QString::fromLatin1(entry.command));
+    }
+    emit sigSetVol(outputVolume());
+}
+
+int MainWindow::outputVolume() const
+{
+    return getCurAudio() == QLatin1String("mp") ? int(ghw_vol) : int(gsoft_vol);
+}
+
+// A minute without a panel line: the volumes are saved when they changed,
+// the panel gets its volume line again and the screen returns to the
+// now-playing page.
+void MainWindow::slotGotoListpage()
+{
+    if (hwvol != ghw_vol || softvol != gsoft_vol) {
+        CCommon::makePrivateFile(QString::fromLatin1(kConfigIni));
+        QSettings settings(QString::fromLatin1(kConfigIni), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("audio"), getCurAudio());
+        settings.setValue(QStringLiteral("hwvol"), int(ghw_vol));
+        settings.setValue(QStringLiteral("sotfvol"), int(gsoft_vol));
+        hwvol = ghw_vol;
+        softvol = gsoft_vol;
+    }
+    emit sigSetVol(outputVolume());
+    slotPlay_Pause();
+}
+
+// From the browser's grid or menu bar, or the settings list, back to the
+// now-playing page.
+void MainWindow::slotPlay_Pause()
+{
+    const bool browser = current_page == 0 && (current_menu == 0 || current_menu == 1);
+    const bool settingsList = current_page == 2 && current_menu == 0;
+    if (browser || settingsList)
+        categoryView->ui->btnPlayer->click();
+}
+
+void MainWindow::slotSetWatchdog()
+{
+    if (idleTimer)
+        idleTimer->start();
+}
+
+// A busy overlay went: the panel shows the address line again. Until the
+// link poller exists the wired address is the one shown.
+void MainWindow::slotSetOLED_IP()
+{
+    emit sigSetShowOLED_IP(false);
+}
+
 // Start-up USB pass, three times 5 s apart: the worker links the disks
 // listed at boot and opens the first MPD start-up gate.
 void MainWindow::slotDelayUpdate()
@@ -740,6 +882,8 @@ void MainWindow::slotHandleMPDMessage(QString msg)
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
 {
+    // The reader walks the menu bar's widgets: it goes before them.
+    stopRemoter();
     // The watcher stops its timer in its own thread, then quits and waits.
     delete inotify;
     inotify = nullptr;
@@ -762,6 +906,12 @@ void MainWindow::stopWorkerThreads()
     }
     delete udevMonitor;
     udevMonitor = nullptr;
+    if (setNetworkThread) {
+        setNetworkThread->quit();
+        if (setNetworkThread->wait(kThreadStopWaitMs))
+            delete setNetwork;
+        setNetwork = nullptr;
+    }
 }
 
 MainWindow::~MainWindow()

@@ -24,6 +24,7 @@ class Cmpdidleloop;
 class Cmpdstart;
 class NewEdit;
 class QThread;
+class SetNetwork;
 class UsbDisk;
 class WaitTips;
 class WidgetKeyboard;
@@ -59,6 +60,8 @@ signals:
     void sigSetVol(int vol);
     void sigSoftVol(int vol);
     void sigCdShowUsb(QString dev, bool flag);
+    void sigSetShowAudio(QString command);
+    void sigSetShowOLED_IP(bool wireless);
 
 public slots:
     void slot_showWaitTips();
@@ -99,10 +102,85 @@ public slots:
     void slot_ShowSonglist();
     void slotshowrequestPlayListAndDB_curDir();
 
+    // Audio output, volume display and idle save.
+    void slot_ShowVol(int hw);
+    void slot_SetShowAudio(QString au);
+    void slotGotoListpage();
+    void slotSetWatchdog();
+    void slotSetOLED_IP();
+
+    // ---- remote: core slots (frontpanel/mainwindowremote.cpp) begin
+    // Focus areas, menu bar, play/pause key, volume and the browser arrows.
+    void slot_RemoterSetSelectmenubar(int remotermenu);
+    void slot_RemoterSetSelectmenubutton(int index);
+    void slot_RemoterButton_OK_PRESSED(int index);
+    void slot_RemoterButton_OK_RELEASED(int index);
+    void slot_RemoterButton_UP(int index, bool state);
+    void slot_RemoterButton_PLAY_PAUSE(bool flag);
+    void slot_RemoterVol(int vol);
+    void slot_TimerAddvol();
+    void slot_TimerSubvol();
+    void slotSetLeftRightHide(int cur);
+    // Queue table, song-list button and play-mode buttons.
+    void slot_RemoterPlayList_button(int button);
+    void slot_TimerSetIndex();
+    void slot_TimerCancelSelectStart(QModelIndex current, QModelIndex previous);
+    void slot_TimerCancelSelect();
+    void slot_RemoterShowSonglist(int key);
+    void slot_RemoterPlayMode(int key);
+    // Key-hold timers.
+    void slotPlay_Pause();
+    void slotUpFolder();
+    void slotStartMenu_timer();
+    void slotGotoCurrentSongdir();
+    // ---- remote: core slots end
+
+    // ---- remote: browser slots (frontpanel/mainwindowbrowserremote.cpp) begin
+    void slot_RemoterPlayDirectory_button(int code);
+    void slot_RemoterPlay_OK_PRESSED();
+    void slot_RemoterPlay_OK_RELEASED();
+    void slot_RemoterRight_button(int code);
+    void slot_RemoterDialo_button(int code);
+    // ---- remote: browser slots end
+
 protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // ---- remote: core private (frontpanel/mainwindowremote.cpp) begin
+    void setupRemoter();
+    void stopRemoter();
+    void connectRemoterSignals();
+    void createRemoterTimers();
+    void Remoter_mainhandle(int menu);
+    void Remoter_listhandle(int menu);
+    void Remoter_Cancel_Selected(int index);
+    void showMenubarFocus(int index);
+    void leaveMenubar();
+    void playModeFocusOff();
+    void redrawPlayState();
+    void redrawPlayModes();
+    void playModeLeft();
+    void playModeRight();
+    void queueRowUp();
+    void queueRowDown();
+    void setQueueRow(int row);
+    void startVolumeRepeat(const char* step);
+    // ---- remote: core private end
+
+    // ---- remote: browser private (frontpanel/mainwindowbrowserremote.cpp) begin
+    int browserGridRow();
+    int browserPageColumns() const;
+    int browserPageSize() const;
+    void browserGridUpReleased(int row);
+    void browserGridDown(int row);
+    void browserGridLeft(int row);
+    void browserGridRight(int row);
+    void browserPageBack(int row);
+    void browserPageForward(int row);
+    void browserShowRow(int row);
+    // ---- remote: browser private end
+
     void setupMPDCommunication();
     void setupPlaylist();
     void setupPlayer();
@@ -116,6 +194,10 @@ private:
     void setupUdevMonitor();
     void setupUsbDisk();
     void setupUsbHold();
+    void setupNetworkWorker();
+    void selectOutputInBackground(const QString& au);
+    void applyOutputSelection(const QString& name);
+    int outputVolume() const;
     void openBootMpdGate();
     void stopWorkerThreads();
 
@@ -144,4 +226,22 @@ private:
     UsbDisk* usbDisk = nullptr;
     QThread* usbDiskThread = nullptr;
     QTimer* usbHoldTimer = nullptr;
+    SetNetwork* setNetwork = nullptr;
+    QThread* setNetworkThread = nullptr;
+
+    // ---- remote: core members (frontpanel/mainwindowremote.cpp) begin
+    class Remoter* remoter = nullptr;
+    QList<QObject*> menubarButtons; // fixed before the reader starts
+    int menubarFocus = 0;           // entry that shows the menu-bar highlight
+    QList<class NewPushButton*> playModeButtons;
+    int playModeIndex = 0;
+    int holdDirection = 0; // 0 after an up key, 1 after a down key
+    QTimer* playPauseTimer = nullptr;
+    QTimer* idleTimer = nullptr;
+    QTimer* upFolderTimer = nullptr;
+    QTimer* menuHoldTimer = nullptr;
+    // ---- remote: core members end
+
+    // ---- remote: browser members (frontpanel/mainwindowbrowserremote.cpp) begin
+    // ---- remote: browser members end
 };

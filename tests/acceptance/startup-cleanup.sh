@@ -28,10 +28,21 @@ settings_kept() {
     done <<<"${kSettings%$'\n'}"
 }
 
+readonly kLeftoverMark="left over from the last run"
+
+leftover_gone() {
+    ! grep -qsF "$kLeftoverMark" "$1"
+}
+
 lay_out_leftovers() {
     printf '%s' "$kSettings" >"$kConfig"
     chmod 600 "$kConfig"
-    touch /opt/zorvik/config.ini.lock /opt/zorvik/config.ini.tmp "/opt/zorvik/config.ini.a copy"
+    # The program's own settings writes make a config.ini.lock for a moment:
+    # the leftovers carry a mark, and it is the marked files that must go.
+    local leftover
+    for leftover in /opt/zorvik/config.ini.lock /opt/zorvik/config.ini.tmp "/opt/zorvik/config.ini.a copy"; do
+        echo "$kLeftoverMark" >"$leftover"
+    done
     touch /opt/zorvik/mount.ini
     touch "/opt/media/usb/left over"
     mkdir -p /media/sda1
@@ -63,9 +74,9 @@ run_atadisk_case() {
     lay_out_leftovers
     start_zorvik
     check "the main window opens the front-panel line" wait_until "$kStartTimeout" holds_panel
-    check "config.ini.lock is gone" test ! -e /opt/zorvik/config.ini.lock
-    check "config.ini.tmp is gone" test ! -e /opt/zorvik/config.ini.tmp
-    check "a leftover with a blank is gone" test ! -e "/opt/zorvik/config.ini.a copy"
+    check "config.ini.lock is gone" leftover_gone /opt/zorvik/config.ini.lock
+    check "config.ini.tmp is gone" leftover_gone /opt/zorvik/config.ini.tmp
+    check "a leftover with a blank is gone" leftover_gone "/opt/zorvik/config.ini.a copy"
     check "config.ini stays" settings_kept
     check "other settings files stay" test -e /opt/zorvik/mount.ini
     check "/opt/media/usb is emptied" test -z "$(ls -A /opt/media/usb)"

@@ -1,0 +1,195 @@
+#include "setnetwork.h"
+
+#include "frontpanelport.h"
+#include "globals.h"
+#include "netinterface.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a write waits for a descriptor that is not ready to take more
+// bytes before the line is given up. Any progress starts the wait anew.
+constexpr int kPortReadyWaitMs = 2000;
+// Buffers handed to the interface reads.
+constexpr int kInterfaceTextSize = 128;
+
+constexpr int kHardwareVolumeMax = 192;
+constexpr int kSoftwareVolumeMax = 100;
+const QString kMainOutput = QStringLiteral("mp"); // the output with the hardware volume
+
+constexpr const char* kWirelessInterface = "wlan0";
+constexpr const char* kAccessPointInterface = "uap0";
+constexpr const char* kWiredInterface = "eth0";
+
+constexpr const char* kWriteFailedText = "Server Recieve Data Failed!";
+
+QByteArray addressLine(QString ip)
+{
+    return "\n\nip(" + ip.replace(QLatin1Char('.'), QLatin1Char(',')).toLocal8Bit() + ")\n\n";
+}
+
+} // namespace
+
+SetNetwork::SetNetwork(QObject* parent) : QObject(parent), fd(tcfd)
+{
+    if (fd < 0)
+        opentty();
+}
+
+// The descriptor is shared with the front-panel reader and stays open.
+SetNetwork::~SetNetwork() = default;
+
+void SetNetwork::opentty()
+{
+    fd = open_port(kFrontPanelDevice);
+    if (fd >= 0)
+        setupFrontPanelLine(fd);
+}
+
+int SetNetwork::open_port(const char* path)
+{
+    return openFrontPanelPort(path);
+}
+
+bool SetNetwork::writeAll(int fd, const char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t written = ::write(fd, data + done, static_cast<size_t>(size - done));
+        if (written > 0) {
+            done += written;
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready = {fd, POLLOUT, 0};
+            const int polled = poll(&ready, 1, kPortReadyWaitMs);
+            if (polled > 0 || (polled < 0 && errno == EINTR))
+                continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool SetNetwork::sendLine(const QByteArray& line)
+{
+    if (writeAll(fd, line.constData(), line.size()))
+        return true;
+    std::puts(kWriteFailedText);
+    std::fflush(stdout);
+    return false;
+}
+
+void SetNetwork::slotSetCmd(QString cmd)
+{
+    sendLine("\n\n" + cmd.toLocal8Bit() + "\n");
+}
+
+void SetNetwork::slotSet_HW_Volumn(int vol)
+{
+    if (getCurAudio() == kMainOutput) {
+        vol = qBound(0, vol, kHardwareVolumeMax);
+        emit sigShowVol(vol);
+        ghw_vol = vol;
+    } else {
+        vol = qBound(0, vol, kSoftwareVolumeMax);
+        emit sigSetVolumn(vol);
+        gsoft_vol = vol;
+    }
+    sendLine("\n\nsetVol(" + QByteArray::number(vol) + ")\n\n");
+}
+
+void SetNetwork::slotSetHw_vol(int vol)
+{
+    hw_vol = vol;
+}
+
+int SetNetwork::write_port(bool up, QString ip)
+{
+    QByteArray line;
+    if (up && !ip.isEmpty()) {
+        line = addressLine(ip);
+    } else if (wireline_up && !wireline_ip.isEmpty()) {
+        line = addressLine(wireline_ip);
+    } else {
+        line = "\n\nip_null()\n\n";
+        wireline_ip.clear();
+        wireless_ip.clear();
+    }
+    return sendLine(line) ? 0 : -1;
+}
+
+QStringList SetNetwork::readInterfaceValues(const char* ifname) const
+{
+    char ip[kInterfaceTextSize] = {};
+    char netmask[kInterfaceTextSize] = {};
+    char gateway[kInterfaceTextSize] = {};
+    if (read_interface(ifname, ip, netmask, gateway) != 0)
+        return {};
+    char dns[kDnsTextSize] = {};
+    get_dns(dns);
+    return {QString::fromLocal8Bit(ip), QString::fromLocal8Bit(netmask), QString::fromLocal8Bit(gateway),
+            QString::fromLocal8Bit(dns).trimmed()};
+}
+
+bool SetNetwork::slotGetNetworkWireless(QStringList& list)
+{
+    QStringList values = readInterfaceValues(kWirelessInterface);
+    if (values.isEmpty())
+        values = readInterfaceValues(kAccessPointInterface);
+    if (values.isEmpty()) {
+        write_port(wireline_up, wireline_ip);
+        wireless_ip.clear();
+        return false;
+    }
+    list += values;
+    wireless_ip = values.first();
+    write_port(wireless_up, wireless_ip);
+    return true;
+}
+
+bool SetNetwork::slotGetNetworkWireline(QStringList& list)
+{
+    const QStringList values = readInterfaceValues(kWiredInterface);
+    if (values.isEmpty()) {
+        wireline_ip.clear();
+        write_port(wireless_up, wireless_ip);
+        return false;
+    }
+    list += values;
+    wireline_ip = values.first();
+    if (wireless_ip.isEmpty())
+        write_port(wireline_up, wireline_ip);
+    return true;
+}
+
+void SetNetwork::slot_SendWirelessIp(bool flag)
+{
+    wireless_up = flag;
+    QStringList ignored;
+    if (flag) {
+        slotGetNetworkWireless(ignored);
+    } else {
+        wireless_ip.clear();
+        slotGetNetworkWireline(ignored);
+    }
+}
+
+void SetNetwork::slot_SendWirelineIp(bool flag)
+{
+    wireline_up = flag;
+    QStringList ignored;
+    if (flag) {
+        if (wireless_ip.isEmpty())
+            slotGetNetworkWireline(ignored);
+    } else {
+        wireline_ip.clear();
+        slotGetNetworkWireless(ignored);
+    }
+}

@@ -1,0 +1,238 @@
+#!/bin/bash
+# The remote control through the front panel's serial line, in the sandbox
+# with a real MPD: the test writes the panel's lines into the pty that
+# stands for the panel and reads what the program sends back.
+#
+#   playpause: a short play/pause press toggles playing and paused; a hold
+#              on the now-playing page changes nothing.
+#   volume:    holding volume-up on output "mp" at 100 sends setVol(104),
+#              (108), (112), (113) ... and stops at the release.
+#   spdif:     vol(40) sets MPD's volume to 40; an out-of-range value
+#              changes nothing.
+#   output:    output(1) switches to S/PDIF as the output selection does and
+#              the panel gets setOut(1).
+#   queue:     down, down and OK play the queue's second row.
+#   power:     pwrDown() runs the shutdown command.
+#   garbage:   random bytes and 10,000-character lines, then a valid key
+#              acts; with the panel's end closed the program stays idle.
+#   idle:      a minute without panel lines sends the volume line once and
+#              writes the settings only after a volume changed.
+#
+#   remote.sh BUILD_DIR [CASE...]
+set -uo pipefail
+# shellcheck source=tests/acceptance/lib.sh
+. "$(dirname "$0")/lib.sh"
+acceptance_init "$@"
+
+readonly kConfig=/opt/zorvik/config.ini
+readonly kPanelOut=/tmp/panel.out
+readonly kMpdSeconds=20
+readonly kReadySeconds=8
+readonly kAlbum="Music/HDD1/Sine Tones 44k"
+readonly kLog=/run/standins.log
+readonly kIdleSeconds=60
+readonly kCpuGoalPercent=5
+# `aplay -l` of a board with the main and the S/PDIF output.
+readonly kBoardCards='**** List of PLAYBACK Hardware Devices ****
+card 0: mp [mp-codec], device 0: HiFi wm8524-hifi-0 [HiFi wm8524-hifi-0]
+  Subdevices: 1/1
+card 1: imxspdif [imx-spdif], device 0: S/PDIF PCM snd-soc-dummy-dai-0 []
+  Subdevices: 1/1'
+
+panel_reader=""
+
+# Writes one panel line (a line feed added) to the program.
+key() {
+    printf '%s\n' "$1" >/tmp/panel
+}
+
+# A short press of remote key N.
+press() {
+    key "ir_down($1)"
+    sleep 0.1
+    key "ir_up($1)"
+}
+
+mpd_state() {
+    mpc status 2>/dev/null | sed -n 's/^\[\([a-z]*\)\].*/\1/p'
+}
+
+state_is() {
+    [ "$(mpd_state)" = "$1" ]
+}
+
+volume_is() {
+    mpc volume 2>/dev/null | grep -q "volume: *$1%"
+}
+
+set_vols() {
+    grep -o 'setVol([0-9]*)' "$kPanelOut" | tr '\n' ' '
+}
+
+volume_steps_up() {
+    set_vols | grep -q '^setVol(104) setVol(108) setVol(112) setVol(113)'
+}
+
+start_with_queue() {
+    local audio=$1 hwvol=${2:-90}
+    printf '[General]\nupnp=false\nlanguage=0\naudio=%s\nhwvol=%s\nsotfvol=50\n' "$audio" "$hwvol" >"$kConfig"
+    chmod 600 "$kConfig"
+    printf '%s\n' "$kBoardCards" >/run/standins/aplay.out
+    : >"$kPanelOut"
+    cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
+    panel_reader=$!
+    start_zorvik
+    check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
+    mpc -q update --wait
+    mpc -q clear
+    mpc -q add "$kAlbum"
+    # MPD's own volume as the settings say, so that no volume has changed.
+    mpc -q volume 50
+    # The remote is set up at the end of the main window's construction.
+    sleep "$kReadySeconds"
+}
+
+end_case() {
+    stop_zorvik
+    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
+    finish_case
+}
+
+# Playing, then paused; the page's status poll has seen the pause, so the
+# play/pause key decides from the state MPD is in.
+pause_settled() {
+    mpc -q play && mpc -q pause
+    check "paused" wait_until 2 state_is paused
+    sleep 2
+}
+
+case_playpause() {
+    start_with_queue mp
+    pause_settled
+    press 94
+    check "a short press plays within 1 s" wait_until 1 state_is playing
+    # The page decides from the status it last polled: let it see the play.
+    sleep 1.5
+    press 94
+    check "a second press pauses within 1 s" wait_until 1 state_is paused
+    sleep 1.5
+    key "ir_down(94)"
+    sleep 1.5
+    key "ir_up(94)"
+    sleep 1
+    check "a hold on the now-playing page changes nothing" state_is paused
+    end_case
+}
+
+case_volume() {
+    local lines_before
+    start_with_queue mp 100
+    : >"$kPanelOut"
+    key "ir_down(6)"
+    sleep 1.3
+    key "ir_up(6)"
+    sleep 0.4
+    lines_before=$(set_vols)
+    sleep 1
+    echo "# panel got: $(set_vols)"
+    check "volume-up steps 104 108 112 113" volume_steps_up
+    check "the lines stop within 0.4 s of the release" test "$(set_vols)" = "$lines_before"
+    end_case
+}
+
+case_spdif() {
+    start_with_queue spdif
+    mpc -q volume 70
+    key "vol(40)"
+    check "vol(40) sets MPD's volume to 40" wait_until 3 volume_is 40
+    key "vol(400)"
+    key "vol(-5)"
+    sleep 1.5
+    check "out-of-range values change nothing" volume_is 40
+    end_case
+}
+
+case_output() {
+    start_with_queue mp
+    : >"$kPanelOut"
+    key "output(1)"
+    check "the panel gets setOut(1)" wait_until 10 grep -q 'setOut(1)' "$kPanelOut"
+    check "MPD runs with the S/PDIF configuration" cmp -s /mpd/mpd_spdif.conf /var/lib/mpd/mpd.conf
+    check "the choice is saved" grep -q '^audio=spdif' "$kConfig"
+    check "MPD comes back" wait_until "$kMpdSeconds" mpd_answers
+    end_case
+}
+
+case_queue() {
+    start_with_queue mp
+    # The first down brings the row highlight back, the second moves it.
+    press 12
+    press 12
+    press 92
+    check "down, down and OK play the second row" \
+        wait_until 3 sh -c "mpc status -f %position% | head -1 | grep -qx 2"
+    end_case
+}
+
+case_power() {
+    start_with_queue mp
+    key "pwrDown()"
+    check "pwrDown() runs the shutdown command" wait_until 5 grep -q '^shutdown' "$kLog"
+    grep '^shutdown' "$kLog"
+    end_case
+}
+
+cpu_ticks() {
+    awk '{print $14 + $15}' "/proc/$zorvik_pid/stat"
+}
+
+case_garbage() {
+    local before after hz percent
+    start_with_queue mp
+    pause_settled
+    head -c 1000000 /dev/urandom >/tmp/panel
+    head -c 10000 /dev/zero | tr '\0' 'x' >/tmp/panel
+    printf '\n' >/tmp/panel
+    printf 'ir_down(%s\n' "$(head -c 10000 /dev/zero | tr '\0' '9')" >/tmp/panel
+    sleep 1
+    check "the program runs on" zorvik_running
+    press 94
+    check "the next valid key acts" wait_until 2 state_is playing
+    # The panel's end closes: the socat pair goes away.
+    pkill -x socat
+    sleep 1
+    hz=$(getconf CLK_TCK)
+    before=$(cpu_ticks)
+    sleep 5
+    after=$(cpu_ticks)
+    percent=$(((after - before) * 100 / (5 * hz)))
+    echo "# CPU after the panel closed: ${percent}%"
+    check "the program stays under ${kCpuGoalPercent}% CPU" test "$percent" -lt "$kCpuGoalPercent"
+    end_case
+}
+
+case_idle() {
+    local written
+    start_with_queue mp 100
+    : >"$kPanelOut"
+    written=$(stat -c %Y "$kConfig")
+    sleep $((kIdleSeconds + 3))
+    check "a quiet minute sends the volume line once" test "$(set_vols)" = "setVol(100) "
+    check "unchanged volumes are not written" test "$(stat -c %Y "$kConfig")" = "$written"
+    key "ir_down(6)"
+    key "ir_up(6)"
+    sleep $((kIdleSeconds + 3))
+    check "a changed volume is written by the idle save" grep -q '^hwvol=104' "$kConfig"
+    end_case
+}
+
+if inside_sandbox; then
+    "case_$2"
+fi
+
+cases=("${@:2}")
+[ ${#cases[@]} -gt 0 ] || cases=(playpause volume spdif output queue power garbage idle)
+for name in "${cases[@]}"; do
+    run_case -- "$name"
+done
+finish_cases
