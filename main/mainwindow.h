@@ -23,7 +23,9 @@ class CUdevEventMonitor;
 class Cmpdidleloop;
 class Cmpdstart;
 class NewEdit;
+class NewPushButton;
 class QThread;
+class Remoter;
 class SetNetwork;
 class UsbDisk;
 class WaitTips;
@@ -109,7 +111,7 @@ public slots:
     void slotSetWatchdog();
     void slotSetOLED_IP();
 
-    // ---- remote: core slots (frontpanel/mainwindowremote.cpp) begin
+    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
     // Focus areas, menu bar, play/pause key, volume and the browser arrows.
     void slot_RemoterSetSelectmenubar(int remotermenu);
     void slot_RemoterSetSelectmenubutton(int index);
@@ -133,21 +135,19 @@ public slots:
     void slotUpFolder();
     void slotStartMenu_timer();
     void slotGotoCurrentSongdir();
-    // ---- remote: core slots end
 
-    // ---- remote: browser slots (frontpanel/mainwindowbrowserremote.cpp) begin
+    // Remote control, the library browser (frontpanel/mainwindowbrowserremote.cpp).
     void slot_RemoterPlayDirectory_button(int code);
     void slot_RemoterPlay_OK_PRESSED();
     void slot_RemoterPlay_OK_RELEASED();
     void slot_RemoterRight_button(int code);
     void slot_RemoterDialo_button(int code);
-    // ---- remote: browser slots end
 
 protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    // ---- remote: core private (frontpanel/mainwindowremote.cpp) begin
+    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
     void setupRemoter();
     void stopRemoter();
     void connectRemoterSignals();
@@ -166,9 +166,8 @@ private:
     void queueRowDown();
     void setQueueRow(int row);
     void startVolumeRepeat(const char* step);
-    // ---- remote: core private end
 
-    // ---- remote: browser private (frontpanel/mainwindowbrowserremote.cpp) begin
+    // Remote control, the library browser (frontpanel/mainwindowbrowserremote.cpp).
     int browserGridRow();
     int browserPageColumns() const;
     int browserPageSize() const;
@@ -179,7 +178,6 @@ private:
     void browserPageBack(int row);
     void browserPageForward(int row);
     void browserShowRow(int row);
-    // ---- remote: browser private end
 
     void setupMPDCommunication();
     void setupPlaylist();
@@ -229,19 +227,15 @@ private:
     SetNetwork* setNetwork = nullptr;
     QThread* setNetworkThread = nullptr;
 
-    // ---- remote: core members (frontpanel/mainwindowremote.cpp) begin
-    class Remoter* remoter = nullptr;
+    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
+    Remoter* remoter = nullptr;
     QList<QObject*> menubarButtons; // fixed before the reader starts
     int menubarFocus = 0;           // entry that shows the menu-bar highlight
-    QList<class NewPushButton*> playModeButtons;
+    QList<NewPushButton*> playModeButtons;
     int playModeIndex = 0;
     int holdDirection = 0; // 0 after an up key, 1 after a down key
     QTimer* playPauseTimer = nullptr;
     QTimer* idleTimer = nullptr;
     QTimer* upFolderTimer = nullptr;
     QTimer* menuHoldTimer = nullptr;
-    // ---- remote: core members end
-
-    // ---- remote: browser members (frontpanel/mainwindowbrowserremote.cpp) begin
-    // ---- remote: browser members end
 };
