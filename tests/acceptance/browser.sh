@@ -72,7 +72,17 @@ keep_shot() {
     check "screenshot $1" test -s "$build_dir/$kShotDir/$1"
 }
 
+# The program returns to the now-playing page after a minute without a line
+# from the front panel; this walk takes longer, so a panel line that means
+# nothing keeps it awake.
+keep_panel_awake() {
+    while sleep 20; do
+        printf 'keepalive\n' >/tmp/panel
+    done
+}
+
 start_browsing() {
+    keep_panel_awake &
     printf '[General]\nupnp=false\nlanguage=0\n' >"$kConfig"
     chmod 600 "$kConfig"
     mkdir -p "$shots" "$build_dir/$kShotDir"
@@ -182,5 +192,5 @@ if inside_sandbox; then
     finish_case
 fi
 
-run_case --xvfb --no-panel -- browse
+run_case --xvfb -- browse
 finish_cases
