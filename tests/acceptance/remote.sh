@@ -3,20 +3,19 @@
 # with a real MPD: the test writes the panel's lines into the pty that
 # stands for the panel and reads what the program sends back.
 #
-#   playpause: a short play/pause press toggles playing and paused; a hold
-#              on the now-playing page changes nothing.
-#   volume:    holding volume-up on output "mp" at 100 sends setVol(104),
-#              (108), (112), (113) ... and stops at the release.
-#   spdif:     vol(40) sets MPD's volume to 40; an out-of-range value
-#              changes nothing.
-#   output:    output(1) switches to S/PDIF as the output selection does and
-#              the panel gets setOut(1).
-#   queue:     down, down and OK play the queue's second row.
-#   power:     pwrDown() runs the shutdown command.
-#   garbage:   random bytes and 10,000-character lines, then a valid key
-#              acts; with the panel's end closed the program stays idle.
-#   idle:      a minute without panel lines sends the volume line once and
-#              writes the settings only after a volume changed.
+#   mp:      a short play/pause press toggles playing and paused, a hold on
+#            the now-playing page changes nothing; holding volume-up on the
+#            output "mp" at 100 sends setVol(104), (108), (112), (113) ...
+#            and stops at the release; down, down and OK play the queue's
+#            second row; pwrDown() runs the shutdown command.
+#   spdif:   output(1) switches to S/PDIF as the output selection does and
+#            the panel gets setOut(1); then vol(40) sets MPD's volume to 40
+#            and out-of-range values change nothing.
+#   garbage: random bytes and 10,000-character lines, then a valid key
+#            acts; with the panel's end closed the program stays idle.
+#   idle:    after a volume change, a minute without panel lines sends the
+#            volume line once and writes the changed volume (that unchanged
+#            volumes are not written is a test of the main window's own).
 #
 #   remote.sh BUILD_DIR [CASE...]
 set -uo pipefail
@@ -106,8 +105,7 @@ pause_settled() {
     sleep 2
 }
 
-case_playpause() {
-    start_with_queue mp
+play_pause_keys() {
     pause_settled
     press 94
     check "a short press plays within 1 s" wait_until 1 state_is playing
@@ -121,12 +119,10 @@ case_playpause() {
     key "ir_up(94)"
     sleep 1
     check "a hold on the now-playing page changes nothing" state_is paused
-    end_case
 }
 
-case_volume() {
+volume_up_held() {
     local lines_before
-    start_with_queue mp 100
     : >"$kPanelOut"
     key "ir_down(6)"
     sleep 1.3
@@ -137,22 +133,29 @@ case_volume() {
     echo "# panel got: $(set_vols)"
     check "volume-up steps 104 108 112 113" volume_steps_up
     check "the lines stop within 0.4 s of the release" test "$(set_vols)" = "$lines_before"
+}
+
+queue_keys() {
+    # The first down brings the row highlight back, the second moves it.
+    press 12
+    press 12
+    press 92
+    check "down, down and OK play the second row" \
+        wait_until 3 sh -c "mpc status -f %position% | head -1 | grep -qx 2"
+}
+
+case_mp() {
+    start_with_queue mp 100
+    play_pause_keys
+    volume_up_held
+    queue_keys
+    key "pwrDown()"
+    check "pwrDown() runs the shutdown command" wait_until 5 grep -q '^shutdown' "$kLog"
+    grep '^shutdown' "$kLog"
     end_case
 }
 
 case_spdif() {
-    start_with_queue spdif
-    mpc -q volume 70
-    key "vol(40)"
-    check "vol(40) sets MPD's volume to 40" wait_until 3 volume_is 40
-    key "vol(400)"
-    key "vol(-5)"
-    sleep 1.5
-    check "out-of-range values change nothing" volume_is 40
-    end_case
-}
-
-case_output() {
     start_with_queue mp
     : >"$kPanelOut"
     key "output(1)"
@@ -160,25 +163,13 @@ case_output() {
     check "MPD runs with the S/PDIF configuration" cmp -s /mpd/mpd_spdif.conf /var/lib/mpd/mpd.conf
     check "the choice is saved" grep -q '^audio=spdif' "$kConfig"
     check "MPD comes back" wait_until "$kMpdSeconds" mpd_answers
-    end_case
-}
-
-case_queue() {
-    start_with_queue mp
-    # The first down brings the row highlight back, the second moves it.
-    press 12
-    press 12
-    press 92
-    check "down, down and OK play the second row" \
-        wait_until 3 sh -c "mpc status -f %position% | head -1 | grep -qx 2"
-    end_case
-}
-
-case_power() {
-    start_with_queue mp
-    key "pwrDown()"
-    check "pwrDown() runs the shutdown command" wait_until 5 grep -q '^shutdown' "$kLog"
-    grep '^shutdown' "$kLog"
+    mpc -q volume 70
+    key "vol(40)"
+    check "vol(40) sets MPD's volume to 40" wait_until 3 volume_is 40
+    key "vol(400)"
+    key "vol(-5)"
+    sleep 1.5
+    check "out-of-range values change nothing" volume_is 40
     end_case
 }
 
@@ -212,17 +203,14 @@ case_garbage() {
 }
 
 case_idle() {
-    local written
     start_with_queue mp 100
+    press 6
+    check "the key changed the volume" wait_until 2 grep -q 'setVol(104)' "$kPanelOut"
+    sleep 1
     : >"$kPanelOut"
-    written=$(stat -c %Y "$kConfig")
-    sleep $((kIdleSeconds + 3))
-    check "a quiet minute sends the volume line once" test "$(set_vols)" = "setVol(100) "
-    check "unchanged volumes are not written" test "$(stat -c %Y "$kConfig")" = "$written"
-    key "ir_down(6)"
-    key "ir_up(6)"
-    sleep $((kIdleSeconds + 3))
-    check "a changed volume is written by the idle save" grep -q '^hwvol=104' "$kConfig"
+    sleep $((kIdleSeconds + 2))
+    check "a quiet minute sends the volume line once" test "$(set_vols)" = "setVol(104) "
+    check "the changed volume is written by the idle save" grep -q '^hwvol=104' "$kConfig"
     end_case
 }
 
@@ -231,7 +219,7 @@ if inside_sandbox; then
 fi
 
 cases=("${@:2}")
-[ ${#cases[@]} -gt 0 ] || cases=(playpause volume spdif output queue power garbage idle)
+[ ${#cases[@]} -gt 0 ] || cases=(mp spdif garbage idle)
 for name in "${cases[@]}"; do
     run_case -- "$name"
 done

@@ -25,6 +25,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -107,6 +108,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanupTestCase();
+    void idleSaveWritesOnlyChangedVolumes();
 
     void readerIsWiredToEveryHandler();
     void panelLinesReachTheHandlers();
@@ -903,6 +905,34 @@ void TestMainWindowRemote::menuHoldOpensCurrentSongFolder()
     menu_key_flag = false;
     menu_key = false;
     m_window->slotEnterPlayer();
+}
+
+// A minute without a panel line: the volume line goes out every time, the
+// settings file is written only when a volume changed since the last save.
+void TestMainWindowRemote::idleSaveWritesOnlyChangedVolumes()
+{
+    const QString config = QStringLiteral("/opt/zorvik/config.ini");
+    QSignalSpy volumeLines(m_window, &MainWindow::sigSetVol);
+    m_window->slotGotoListpage(); // whatever earlier cases changed is saved now
+    QVERIFY(QFile::remove(config));
+
+    m_window->slotGotoListpage();
+    QVERIFY2(!QFile::exists(config), "unchanged volumes were written");
+    QCOMPARE(volumeLines.count(), 2);
+
+    // The network worker stores the volume lines it is sent, so it may
+    // still put the earlier value back meanwhile: the file holds one of
+    // the two.
+    const int earlier = ghw_vol;
+    const int changed = earlier == 100 ? 101 : 100;
+    ghw_vol = changed;
+    m_window->slotGotoListpage();
+    QVERIFY2(QFile::exists(config), "a changed volume was not written");
+    QSettings settings(config, QSettings::IniFormat);
+    const int saved = settings.value(QStringLiteral("hwvol")).toInt();
+    QVERIFY2(saved == changed || saved == earlier, qPrintable(QString::number(saved)));
+    QCOMPARE(settings.value(QStringLiteral("audio")).toString(), getCurAudio());
+    QCOMPARE(volumeLines.count(), 3);
 }
 
 QTEST_MAIN(TestMainWindowRemote)
