@@ -896,6 +896,10 @@ void MainWindow::stopWorkerThreads()
     mpdIdleLoop = nullptr;
     delete mpdStart;
     mpdStart = nullptr;
+    // A list the MPD worker handed over in a queued call that still waits in
+    // the queue belongs to its receiver: deliver it before the pages go.
+    QCoreApplication::sendPostedEvents(categoryView->getmodel(), QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(&playlistTableModel, QEvent::MetaCall);
     if (usbDiskThread) {
         usbDiskThread->quit();
         // A worker still in a command is left behind rather than deleted
