@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -251,7 +252,10 @@ void MainWindow::slot_RemoterDialo_button(int code)
         box->setDefaultButton(QMessageBox::No);
         break;
     case RemoteOkPressed:
-        sendRemoteKey(box, Qt::Key_Enter);
+        // The chosen answer itself, not a key press: the keyboard focus may
+        // rest on the other button, which an Enter would take.
+        if (QPushButton* answer = box->defaultButton())
+            answer->click();
         break;
     default:
         break;
