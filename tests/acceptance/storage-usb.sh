@@ -24,6 +24,7 @@ acceptance_init "$@"
 readonly kConfig=/opt/zorvik/config.ini
 readonly kShotDir=screenshots
 readonly kLinkSeconds=7
+readonly kSanitizerSlack=5
 readonly kMpdSeconds=20
 readonly kScreenTimeout=8
 readonly kEjectSeconds=10
@@ -130,7 +131,10 @@ case_boot() {
     : >/tmp/order
     start_program
     watch_start_order &
-    check "the disk is linked within ${kLinkSeconds} s" wait_until "$kLinkSeconds" linked
+    # A build with the address sanitizer starts some seconds slower.
+    local link_seconds=$kLinkSeconds
+    ! ldd "$build_dir/zorvik" | grep -q libasan || link_seconds=$((kLinkSeconds + kSanitizerSlack))
+    check "the disk is linked within ${link_seconds} s" wait_until "$link_seconds" linked
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     link_ms=$((($(order_time link) - started) / 1000000))
     echo "# linked after ${link_ms} ms, MPD started $((($(order_time mpd) - started) / 1000000)) ms after start"

@@ -13,6 +13,7 @@
 #include "globals.h"
 #include "ui_ccategoryview.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -131,6 +132,9 @@ void TestCCategoryViewMpd::cleanup()
         m_thread->quit();
         m_thread->wait();
     }
+    // Lists the worker handed over just before it stopped still wait in
+    // queued calls: their receivers take them now, while they exist.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     delete m_thread;
     m_thread = nullptr;
     m_worker = nullptr;
