@@ -1,3 +1,4 @@
+#include "fdread.h"
 #include "globals.h"
 #include "queuedspy.h"
 #include "setnetwork.h"
@@ -22,28 +23,6 @@ constexpr int kReadTimeoutMs = 10000;
 
 // Reads from fd until expected bytes have come or the line stays silent for
 // timeoutMs.
-QByteArray readBytes(int fd, int expected, int timeoutMs = kReadTimeoutMs)
-{
-    QByteArray received;
-    char buffer[4096];
-    while (received.size() < expected) {
-        pollfd ready = {fd, POLLIN, 0};
-        if (poll(&ready, 1, timeoutMs) <= 0)
-            break;
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        received.append(buffer, int(n));
-    }
-    return received;
-}
-
-bool nothingToRead(int fd)
-{
-    pollfd ready = {fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 0;
-}
-
 void onSignal(int) {}
 
 } // namespace
@@ -75,7 +54,7 @@ private slots:
     void portThatCannotBeWrittenDropsEachLineWithMessage();
 
 private:
-    QByteArray readLine(int expected) { return readBytes(master, expected); }
+    QByteArray readLine(int expected) { return readBytes(master, expected, kReadTimeoutMs); }
 
     int master = -1;
     int slave = -1;
@@ -289,7 +268,7 @@ void TestSetNetwork::writeAllCompletesOnSmallNonBlockingPipe()
         data[i] = char(i * 7 + i / 251);
 
     QByteArray received;
-    std::thread reader([&]() { received = readBytes(pipeFds[0], data.size()); });
+    std::thread reader([&]() { received = readBytes(pipeFds[0], data.size(), kReadTimeoutMs); });
     const bool written = SetNetwork::writeAll(pipeFds[1], data.constData(), data.size());
     reader.join();
     close(pipeFds[0]);

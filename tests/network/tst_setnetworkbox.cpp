@@ -1,3 +1,4 @@
+#include "fdread.h"
 #include "globals.h"
 #include "setnetwork.h"
 
@@ -28,28 +29,6 @@ bool isInBox()
 bool run(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("ip"), arguments) == 0;
-}
-
-QByteArray readBytes(int fd, int expected)
-{
-    QByteArray received;
-    char buffer[512];
-    while (received.size() < expected) {
-        pollfd ready = {fd, POLLIN, 0};
-        if (poll(&ready, 1, kReadTimeoutMs) <= 0)
-            break;
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        received.append(buffer, int(n));
-    }
-    return received;
-}
-
-bool nothingToRead(int fd)
-{
-    pollfd ready = {fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 0;
 }
 
 QByteArray line(const char* address)
@@ -170,7 +149,7 @@ void TestSetNetworkBox::addressShown()
         else
             writer.slot_SendWirelessIp(up);
     }
-    QCOMPARE(readBytes(master, lines.size()), lines);
+    QCOMPARE(readBytes(master, lines.size(), kReadTimeoutMs), lines);
     QVERIFY(nothingToRead(master));
 }
 
@@ -182,7 +161,7 @@ void TestSetNetworkBox::wirelessValuesFromAccessPoint()
     QVERIFY(writer.slotGetNetworkWireless(list));
     QCOMPARE(list, QStringList({"kept", "10.1.1.1", "255.255.255.0", "192.168.77.1", "192.168.77.1"}));
     // The link was never reported up: the panel gets the null line.
-    QCOMPARE(readBytes(master, kNullLine.size()), kNullLine);
+    QCOMPARE(readBytes(master, kNullLine.size(), kReadTimeoutMs), kNullLine);
 }
 
 void TestSetNetworkBox::wiredValues()
@@ -190,11 +169,11 @@ void TestSetNetworkBox::wiredValues()
     writeResolver("search lan\n");
     SetNetwork writer;
     writer.slot_SendWirelineIp(true);
-    QCOMPARE(readBytes(master, kWiredLine.size()), kWiredLine);
+    QCOMPARE(readBytes(master, kWiredLine.size(), kReadTimeoutMs), kWiredLine);
     QStringList list;
     QVERIFY(writer.slotGetNetworkWireline(list));
     QCOMPARE(list, QStringList({"192.168.77.2", "255.255.255.0", "192.168.77.1", ""}));
-    QCOMPARE(readBytes(master, kWiredLine.size()), kWiredLine);
+    QCOMPARE(readBytes(master, kWiredLine.size(), kReadTimeoutMs), kWiredLine);
 }
 
 void TestSetNetworkBox::noWirelessInterfaceLeavesListUnchanged()
@@ -203,7 +182,7 @@ void TestSetNetworkBox::noWirelessInterfaceLeavesListUnchanged()
     QStringList list{QStringLiteral("kept")};
     QVERIFY(!writer.slotGetNetworkWireless(list));
     QCOMPARE(list, QStringList{QStringLiteral("kept")});
-    QCOMPARE(readBytes(master, kNullLine.size()), kNullLine);
+    QCOMPARE(readBytes(master, kNullLine.size(), kReadTimeoutMs), kNullLine);
 }
 
 // No port handed over and no device to open: the worker runs on, and every
