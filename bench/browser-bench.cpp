@@ -8,7 +8,7 @@
 //
 //   browser-bench [--albums N]
 
-#include "../tests/engine/boxmpd.h"
+#include "boxmpd.h"
 #include "ccategoryview.h"
 #include "ccategoryviewdelegate.h"
 #include "ccategoryviewmodel.h"

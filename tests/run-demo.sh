@@ -6,35 +6,90 @@
 #
 #   tests/run-demo.sh [--build DIR]
 #
-# With a local $DISPLAY the program shows there (stop it with Ctrl-C).
-# Without one it runs under Xvfb, and a screenshot of the main window is
-# saved as DIR/screenshots/demo.png.
+# With a local $DISPLAY the program shows there (stop it with Ctrl-C); the
+# mouse stands for the touch screen, and lines written to the named pipe
+# DIR/demo-panel reach the program as the front panel's, e.g. the remote's
+# play/pause key: printf 'ir_down(94)\r\nir_up(94)\r\n' >DIR/demo-panel
+# Without a display it runs under Xvfb: once the first library refresh is
+# over it plays the album "Sine Tones 44k" and saves a screenshot of the
+# program at work as DIR/screenshots/demo.png.
 set -euo pipefail
 
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 readonly kStartTimeout=60
-readonly kSettle=2
+readonly kRefreshTimeout=120
+readonly kPlayTimeout=30
+readonly kPollStep=0.2
+readonly kPanelPipe=demo-panel
+readonly kDemoAlbum="Music/HDD1/Sine Tones 44k"
+
+# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds.
+wait_for() {
+    local seconds=$1 start=$SECONDS
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ $((SECONDS - start)) -lt "$seconds" ] || return 1
+        sleep "$kPollStep"
+    done
+}
+
+# The busy overlay of the first library refresh shows its text on the
+# panel; when the overlay goes the panel shows the address line again.
+refresh_over() {
+    grep -qa 'ip(' /tmp/panel.out && [ "$(grep -ac 'ip(' /tmp/panel.out)" -ge 2 ]
+}
+
+playing() {
+    mpc status 2>/dev/null | grep -q '^\[playing\]'
+}
+
+# Two screenshots a moment apart are the same: painting is over.
+screen_settled() {
+    xwd -root -silent >/tmp/demo-a.xwd
+    sleep 0.5
+    xwd -root -silent >/tmp/demo-b.xwd
+    cmp -s /tmp/demo-a.xwd /tmp/demo-b.xwd
+}
+
+fail() {
+    echo "run-demo.sh: $*" >&2
+    cat /tmp/zorvik.out /tmp/zorvik.err >&2
+    exit 1
+}
+
+# Passes what is written to DIR/demo-panel on to the front panel's far end.
+forward_panel_pipe() {
+    local pipe=$1/$kPanelPipe
+    rm -f "$pipe"
+    mkfifo "$pipe"
+    while true; do
+        cat "$pipe" >/tmp/panel
+    done &
+}
 
 # ---- inside the sandbox -------------------------------------------------------
 if [ "${1:-}" = --inside ]; then
     build=$2
     cd "$build"
+    forward_panel_pipe "$build"
     if [ "${BOX_XVFB:-0}" != 1 ]; then
-        exec ./zorvik
+        echo "run-demo.sh: front-panel lines: printf 'ir_down(94)\r\nir_up(94)\r\n' >$build/$kPanelPipe"
+        ./zorvik || true
+        rm -f "$build/$kPanelPipe"
+        exit 0
     fi
+    cat /tmp/panel >/tmp/panel.out &
     ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err &
-    pid=$!
-    if ! timeout "$kStartTimeout" xdotool search --sync --onlyvisible --name '^MainWindow$' >/dev/null; then
-        echo "run-demo.sh: the main window did not come up" >&2
-        cat /tmp/zorvik.out /tmp/zorvik.err >&2
-        kill -KILL "$pid" 2>/dev/null || true
-        exit 1
-    fi
-    sleep "$kSettle"
+    timeout "$kStartTimeout" xdotool search --sync --onlyvisible --name '^MainWindow$' >/dev/null ||
+        fail "the main window did not come up"
+    wait_for "$kRefreshTimeout" refresh_over || fail "the first library refresh did not end"
+    mpc -q clear && mpc -q add "$kDemoAlbum" && mpc -q play || fail "MPD did not take the album"
+    wait_for "$kPlayTimeout" playing || fail "the album did not play"
+    wait_for "$kPlayTimeout" screen_settled || fail "the screen did not come to rest"
     mkdir -p screenshots
-    xwd -root -silent | convert xwd:- screenshots/demo.png
+    convert xwd:/tmp/demo-b.xwd screenshots/demo.png
     echo "run-demo.sh: screenshot saved as $build/screenshots/demo.png"
-    kill -KILL "$pid" 2>/dev/null || true
+    rm -f "$build/$kPanelPipe"
     exit 0
 fi
 

@@ -5,7 +5,7 @@
 // and Chinese characters. With ZORVIK_SCREENSHOT_DIR set, a picture of the
 // first page is saved there.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "ccategoryview.h"
 #include "ccategoryviewdelegate.h"
 #include "cmpdcommunication.h"
@@ -68,7 +68,7 @@ private:
 
 void TestCCategoryViewMpd::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !boxmpd::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
     Q_INIT_RESOURCE(resources);

@@ -8,6 +8,7 @@
 #include "newpushbutton.h"
 #include "playlisttablemodel.h"
 #include "playlisttableproxymodel.h"
+#include "sandbox.h"
 #include "skin.h"
 #include "ticker.h"
 #include "ui_cplayui.h"
@@ -149,7 +150,7 @@ private:
 
 void TestCPlayUI::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (!sandbox::isInBox())
         QSKIP("publishes a UPnP renderer and uses the box's paths: runs in the box sandbox only");
     qRegisterMetaType<MPDStatus>("MPDStatus");
     Q_INIT_RESOURCE(resources);

@@ -2,7 +2,7 @@
 // worker feeds the page as the main window wires it, and mpc looks at MPD
 // from outside.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "cmpdcommunication.h"
 #include "coveritem.h"
 #include "cplayui.h"
@@ -32,8 +32,6 @@ const QString kFlac44 = QStringLiteral("Music/HDD1/Sine Tones 44k/01 - A 440.fla
 const QString kFlac44b = QStringLiteral("Music/HDD1/Sine Tones 44k/02 - E 660.flac");
 const QString kFlac96 = QStringLiteral("Music/HDD1/Hi-Res 96k/01 - High Resolution.flac");
 const QString kDsf = QStringLiteral("Music/HDD1/DSD Album/01 - Silence.dsf");
-
-// Runs mpc with the arguments; its output.
 } // namespace
 
 class TestCPlayUIMpd : public QObject
@@ -61,7 +59,7 @@ private:
 
 void TestCPlayUIMpd::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !boxmpd::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
     PLT_UPnP probe(1900, true);

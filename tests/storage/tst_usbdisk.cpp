@@ -1,4 +1,4 @@
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "ccommon.h"
 #include "globals.h"
 #include "queuedspy.h"
