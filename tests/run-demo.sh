@@ -22,6 +22,9 @@ readonly kPlayTimeout=30
 readonly kPollStep=0.2
 readonly kPanelPipe=demo-panel
 readonly kDemoAlbum="Music/HDD1/Sine Tones 44k"
+# The now-playing page above and below the band that follows the playing
+# song (progress bar, times, play buttons, volume, bit rate).
+readonly kStillRegions=(1920x540+0+0 1920x265+0+815)
 
 # wait_for SECONDS COMMAND...: polls COMMAND until it succeeds.
 wait_for() {
@@ -33,27 +36,40 @@ wait_for() {
     done
 }
 
-# The busy overlay of the first library refresh shows its text on the
-# panel; when the overlay goes the panel shows the address line again.
+# The panel shows busy dots ("Wait...") from the start until the busy
+# overlay of the first library refresh goes; then the address line again.
 refresh_over() {
-    grep -qa 'ip(' /tmp/panel.out && [ "$(grep -ac 'ip(' /tmp/panel.out)" -ge 2 ]
+    grep -aq 'Wait\.' /tmp/panel.out &&
+        [ "$(grep -ao 'Wait\.\|ip(\|ip_null(' /tmp/panel.out | tail -n 1)" != Wait. ]
 }
 
 playing() {
     mpc status 2>/dev/null | grep -q '^\[playing\]'
 }
 
-# Two screenshots a moment apart are the same: painting is over.
+# Two screenshots a moment apart agree but for the band that follows the
+# playing song: painting is over.
 screen_settled() {
-    xwd -root -silent >/tmp/demo-a.xwd
+    local region
+    xwd -root -silent | convert xwd:- /tmp/demo-a.png
     sleep 0.5
-    xwd -root -silent >/tmp/demo-b.xwd
-    cmp -s /tmp/demo-a.xwd /tmp/demo-b.xwd
+    xwd -root -silent | convert xwd:- /tmp/demo-b.png
+    for region in "${kStillRegions[@]}"; do
+        [ "$(compare -metric AE -extract "$region" /tmp/demo-a.png /tmp/demo-b.png null: 2>&1)" = 0 ] || return 1
+    done
 }
 
 fail() {
     echo "run-demo.sh: $*" >&2
     cat /tmp/zorvik.out /tmp/zorvik.err >&2
+    echo "--- front panel:" >&2
+    cat -A /tmp/panel.out >&2
+    if [ -e /tmp/demo-b.png ]; then
+        mkdir -p screenshots
+        cp /tmp/demo-a.png screenshots/demo-failed-a.png
+        cp /tmp/demo-b.png screenshots/demo-failed-b.png
+        echo "run-demo.sh: the last two screenshots are in $PWD/screenshots/demo-failed-*.png" >&2
+    fi
     exit 1
 }
 
@@ -87,7 +103,7 @@ if [ "${1:-}" = --inside ]; then
     wait_for "$kPlayTimeout" playing || fail "the album did not play"
     wait_for "$kPlayTimeout" screen_settled || fail "the screen did not come to rest"
     mkdir -p screenshots
-    convert xwd:/tmp/demo-b.xwd screenshots/demo.png
+    cp /tmp/demo-b.png screenshots/demo.png
     echo "run-demo.sh: screenshot saved as $build/screenshots/demo.png"
     rm -f "$build/$kPanelPipe"
     exit 0

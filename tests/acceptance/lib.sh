@@ -113,13 +113,15 @@ finish_case() {
     exit 0
 }
 
-# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds.
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds. The clock
+# is bash's own (microseconds), so that a poll starts no process but the
+# command and the pause.
 wait_until() {
     local seconds=$1 deadline
     shift
-    deadline=$(($(date +%s%N) + seconds * 1000000000))
+    deadline=$((${EPOCHREALTIME/[.,]/} + seconds * 1000000))
     until "$@" >/dev/null 2>&1; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || return 1
         sleep "$kPollStep"
     done
 }

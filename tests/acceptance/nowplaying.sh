@@ -15,6 +15,9 @@ readonly kConfig=/opt/zorvik/config.ini
 readonly kMpdSeconds=15
 # The page follows a change within two status polls and the picture search.
 readonly kScreenSeconds=10
+# The page above and below the band that follows the playing song (progress
+# bar, times, play buttons, volume, bit rate).
+readonly kStillRegions=(1920x540+0+0 1920x265+0+815)
 readonly kShotDir=screenshots
 readonly kControlPoint=$source_dir/tests/upnp/upnp_cp.py
 
@@ -26,11 +29,33 @@ start_with_mpd() {
     mpc -q update --wait
 }
 
-# save_when_settled BEFORE NAME: once the screen has changed from the
+# page_differs BEFORE: the page outside its moving band differs from the
+# screenshot BEFORE.
+page_differs() {
+    local now region
+    now=$(shoot)
+    for region in "${kStillRegions[@]}"; do
+        same_region "$1" "$now" "$region" || return 0
+    done
+    return 1
+}
+
+# Two screenshots a moment apart agree outside the moving band.
+page_settled() {
+    local before now region
+    before=$(shoot)
+    sleep 0.3
+    now=$(shoot)
+    for region in "${kStillRegions[@]}"; do
+        same_region "$before" "$now" "$region" || return 1
+    done
+}
+
+# save_when_settled BEFORE NAME: once the page has changed from the
 # screenshot BEFORE and come to rest, saves it as nowplaying-NAME.png.
 save_when_settled() {
-    check "the page shows the change" wait_until "$kScreenSeconds" screen_differs "$1" 1920x1080+0+0
-    check "the page comes to rest" wait_until "$kScreenSeconds" screen_settled
+    check "the page shows the change" wait_until "$kScreenSeconds" page_differs "$1"
+    check "the page comes to rest" wait_until "$kScreenSeconds" page_settled
     mkdir -p "$build_dir/$kShotDir"
     import -window root "$build_dir/$kShotDir/nowplaying-$2.png"
     check "screenshot nowplaying-$2.png" test -s "$build_dir/$kShotDir/nowplaying-$2.png"
@@ -46,6 +71,7 @@ play_and_shoot() {
 }
 
 case_screens() {
+    mkdir -p "$shots"
     start_with_mpd false
     check "the main window is shown" wait_until 10 main_window_shown
     play_and_shoot "Music/HDD1/Sine Tones 44k/01 - A 440.flac" 44k
