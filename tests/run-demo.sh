@@ -10,6 +10,7 @@
 # mouse stands for the touch screen, and lines written to the named pipe
 # DIR/demo-panel reach the program as the front panel's, e.g. the remote's
 # play/pause key: printf 'ir_down(94)\r\nir_up(94)\r\n' >DIR/demo-panel
+# What the program sends to the panel is in DIR/demo-panel.out.
 # Without a display it runs under Xvfb: once the first library refresh is
 # over it plays the album "Sine Tones 44k" and saves a screenshot of the
 # program at work as DIR/screenshots/demo.png.
@@ -21,6 +22,7 @@ readonly kRefreshTimeout=120
 readonly kPlayTimeout=30
 readonly kPollStep=0.2
 readonly kPanelPipe=demo-panel
+readonly kPanelOut=demo-panel.out
 readonly kDemoAlbum="Music/HDD1/Sine Tones 44k"
 # The now-playing page above and below the band that follows the playing
 # song (progress bar, times, play buttons, volume, bit rate).
@@ -39,8 +41,8 @@ wait_for() {
 # The panel shows busy dots ("Wait...") from the start until the busy
 # overlay of the first library refresh goes; then the address line again.
 refresh_over() {
-    grep -aq 'Wait\.' /tmp/panel.out &&
-        [ "$(grep -ao 'Wait\.\|ip(\|ip_null(' /tmp/panel.out | tail -n 1)" != Wait. ]
+    grep -aq 'Wait\.' "$kPanelOut" &&
+        [ "$(grep -ao 'Wait\.\|ip(\|ip_null(' "$kPanelOut" | tail -n 1)" != Wait. ]
 }
 
 playing() {
@@ -63,7 +65,7 @@ fail() {
     echo "run-demo.sh: $*" >&2
     cat /tmp/zorvik.out /tmp/zorvik.err >&2
     echo "--- front panel:" >&2
-    cat -A /tmp/panel.out >&2
+    cat -A "$kPanelOut" >&2
     if [ -e /tmp/demo-b.png ]; then
         mkdir -p screenshots
         cp /tmp/demo-a.png screenshots/demo-failed-a.png
@@ -73,33 +75,35 @@ fail() {
     exit 1
 }
 
-# Passes what is written to DIR/demo-panel on to the front panel's far end.
-forward_panel_pipe() {
+# Passes what is written to DIR/demo-panel on to the front panel's far end,
+# and what comes from there to DIR/demo-panel.out.
+forward_panel() {
     local pipe=$1/$kPanelPipe
     rm -f "$pipe"
     mkfifo "$pipe"
     while true; do
         cat "$pipe" >/tmp/panel
     done &
+    cat /tmp/panel >"$1/$kPanelOut" &
 }
 
 # ---- inside the sandbox -------------------------------------------------------
 if [ "${1:-}" = --inside ]; then
     build=$2
     cd "$build"
-    forward_panel_pipe "$build"
+    forward_panel "$build"
     if [ "${BOX_XVFB:-0}" != 1 ]; then
+        # shellcheck disable=SC2028 # the command to type, as it stands
         echo "run-demo.sh: front-panel lines: printf 'ir_down(94)\r\nir_up(94)\r\n' >$build/$kPanelPipe"
         ./zorvik || true
         rm -f "$build/$kPanelPipe"
         exit 0
     fi
-    cat /tmp/panel >/tmp/panel.out &
     ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err &
     timeout "$kStartTimeout" xdotool search --sync --onlyvisible --name '^MainWindow$' >/dev/null ||
         fail "the main window did not come up"
     wait_for "$kRefreshTimeout" refresh_over || fail "the first library refresh did not end"
-    mpc -q clear && mpc -q add "$kDemoAlbum" && mpc -q play || fail "MPD did not take the album"
+    { mpc -q clear && mpc -q add "$kDemoAlbum" && mpc -q play; } || fail "MPD did not take the album"
     wait_for "$kPlayTimeout" playing || fail "the album did not play"
     wait_for "$kPlayTimeout" screen_settled || fail "the screen did not come to rest"
     mkdir -p screenshots

@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
-#include <initializer_list>
 
 using boxmpd::shell;
 using sandbox::shellOutput;
@@ -48,15 +47,19 @@ QString fixture()
     return QString::fromLatin1(ZORVIK_SOURCE_DIR) + QStringLiteral("/tests/fixtures/loopdisk.sh");
 }
 
-// Counts the USB worker's warnings that it ignored a search request, in
-// whatever thread they come; the other messages go on to Qt's handler.
-std::atomic<int> ignoredSearches{0};
+// The USB worker serves its requests in order and logs each name it turns
+// down: once it has logged the last of a row, it has served them all. Other
+// messages go on to Qt's handler; the uevents of other loop disks on the
+// machine bring warnings of their own.
+const char* const kLastRefusedName = "sdz1;touch /tmp/pwned";
+std::atomic<bool> lastNameRefused{false};
 QtMessageHandler passOn = nullptr;
 
-void countIgnoredSearches(QtMsgType type, const QMessageLogContext& context, const QString& text)
+void noteRefusedSearches(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtWarningMsg && text.contains(QLatin1String("search ignored for the device name")))
-        ++ignoredSearches;
+    if (type == QtWarningMsg && text.contains(QLatin1String("search ignored for the device name")) &&
+        text.contains(QLatin1String(kLastRefusedName)))
+        lastNameRefused = true;
     passOn(type, context, text);
 }
 
@@ -122,14 +125,11 @@ void TestMainWindowUsb::cleanupTestCase()
 void TestMainWindowUsb::namesOutsideTheBoxNamingAreIgnored()
 {
     QFile::remove(QStringLiteral("/tmp/pwned"));
-    const std::initializer_list<const char*> names = {"../x", "`touch /tmp/pwned`", "sdz1;touch /tmp/pwned",
-                                                      "loop0p1"};
-    ignoredSearches = 0;
-    passOn = qInstallMessageHandler(countIgnoredSearches);
-    for (const char* name : names)
+    lastNameRefused = false;
+    passOn = qInstallMessageHandler(noteRefusedSearches);
+    for (const char* name : {"../x", "`touch /tmp/pwned`", "loop0p1", kLastRefusedName})
         m_window->slotDiskAdd(QString::fromLatin1(name));
-    // The worker has turned every one of them down.
-    QTRY_COMPARE(int(ignoredSearches), int(names.size()));
+    QTRY_VERIFY(lastNameRefused);
     qInstallMessageHandler(passOn);
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/pwned")));
     QVERIFY(QDir(QStringLiteral("/opt/media/usb"))
