@@ -7,4 +7,8 @@ list(APPEND ZORVIK_SOURCES
   common/ccommon.cpp
   common/callcommand.h
   common/callcommand.cpp
+  common/childprocess.h
+  common/childprocess.cpp
+  common/childqprocess.h
+  common/childqprocess.cpp
 )
