@@ -878,6 +878,21 @@ void MainWindow::slotHandleMPDMessage(QString msg)
     box.exec();
 }
 
+// Quits the thread and waits for it within the bound. A thread still
+// running then is taken from the window, so that the window's end does not
+// destroy it under its worker; it deletes itself once it ends.
+bool MainWindow::endThread(QThread*& thread)
+{
+    thread->quit();
+    const bool ended = thread->wait(kThreadStopWaitMs);
+    if (!ended) {
+        thread->setParent(nullptr);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    }
+    thread = nullptr;
+    return ended;
+}
+
 // The box never destroys its main window; a test does. Every worker thread
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
@@ -888,9 +903,10 @@ void MainWindow::stopWorkerThreads()
     delete inotify;
     inotify = nullptr;
     if (mpdCommThread) {
-        mpdCommThread->quit();
-        mpdCommThread->wait(kThreadStopWaitMs);
-        mpdComm = nullptr; // deleted in its own thread as it ended
+        // Deleted in its own thread as it ends; left behind with it when
+        // it does not end in time.
+        endThread(mpdCommThread);
+        mpdComm = nullptr;
     }
     delete mpdIdleLoop;
     mpdIdleLoop = nullptr;
@@ -901,18 +917,16 @@ void MainWindow::stopWorkerThreads()
     QCoreApplication::sendPostedEvents(categoryView->getmodel(), QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(&playlistTableModel, QEvent::MetaCall);
     if (usbDiskThread) {
-        usbDiskThread->quit();
         // A worker still in a command is left behind rather than deleted
         // under its running slot.
-        if (usbDiskThread->wait(kThreadStopWaitMs))
+        if (endThread(usbDiskThread))
             delete usbDisk;
         usbDisk = nullptr;
     }
     delete udevMonitor;
     udevMonitor = nullptr;
     if (setNetworkThread) {
-        setNetworkThread->quit();
-        if (setNetworkThread->wait(kThreadStopWaitMs))
+        if (endThread(setNetworkThread))
             delete setNetwork;
         setNetwork = nullptr;
     }
