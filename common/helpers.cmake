@@ -11,4 +11,6 @@ list(APPEND ZORVIK_SOURCES
   common/childprocess.cpp
   common/childqprocess.h
   common/childqprocess.cpp
+  common/threadending.h
+  common/threadending.cpp
 )

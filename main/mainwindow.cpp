@@ -25,6 +25,7 @@
 #include "pagestyle.h"
 #include "setnetwork.h"
 #include "skin.h"
+#include "threadending.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
@@ -878,17 +879,10 @@ void MainWindow::slotHandleMPDMessage(QString msg)
     box.exec();
 }
 
-// Quits the thread and waits for it within the bound. A thread still
-// running then is taken from the window, so that the window's end does not
-// destroy it under its worker; it deletes itself once it ends.
+// Ends the thread within the bound; see ThreadEnding.
 bool MainWindow::endThread(QThread*& thread)
 {
-    thread->quit();
-    const bool ended = thread->wait(kThreadStopWaitMs);
-    if (!ended) {
-        thread->setParent(nullptr);
-        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    }
+    const bool ended = ThreadEnding::endWithin(thread, kThreadStopWaitMs);
     thread = nullptr;
     return ended;
 }
