@@ -27,6 +27,7 @@
 using boxmpd::mpc;
 
 namespace {
+const int kNoFirstConnectDelayMs = 0;
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 60000;
 const int kFollowMs = 5000;
@@ -93,7 +94,9 @@ void TestCCategoryViewMpd::init()
     m_window->resize(1920, 1080);
     m_page = new CCategoryView(m_window.get());
     m_thread = new QThread;
-    m_worker = new CMPDCommunication;
+    // A worker for each case: none waits out the program's first-connect
+    // delay.
+    m_worker = new CMPDCommunication(nullptr, kNoFirstConnectDelayMs);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     CCategoryViewDelegate* delegate = m_page->getdelegate();
