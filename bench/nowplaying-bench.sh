@@ -11,8 +11,11 @@
 #     until it changes; the grabber's own period is printed as the
 #     resolution of that figure.
 # The screen after the runs is kept in BUILD_DIR/screenshots/. Root only.
+# With the word "covers" after CPU_SECONDS it prints instead the program's
+# CPU while a song plays whose folder has a 3000x3000 Folder.jpg, and while
+# one plays whose folder has no picture.
 #
-#   bench/nowplaying-bench.sh BUILD_DIR [RUNS] [CPU_SECONDS]
+#   bench/nowplaying-bench.sh BUILD_DIR [RUNS] [CPU_SECONDS] [covers]
 set -euo pipefail
 
 readonly kDefaultRuns=10
@@ -28,6 +31,9 @@ readonly kLongFolder="Bench Long Titles"
 readonly kLongTracks=4
 readonly kTrackSeconds=25
 readonly kShortAlbums=("Album 07" "Album 08" "Album 09" "Album 10")
+readonly kBigCoverFolder="Bench Big Cover"
+readonly kNoCoverFolder="Bench No Cover"
+readonly kBigCoverSide=3000
 # The "title:" line of the now-playing page (left pane, under the album line)
 # and the queue table, in screen pixels: x y width height.
 readonly kTitleRegion="150 842 550 36"
@@ -245,6 +251,38 @@ elif mode == "changes":
 EOF
 }
 
+# Two folders of two short-titled tracks: one with a large Folder.jpg, one
+# with no picture at all.
+make_cover_folders() {
+    local folder i
+    for folder in "$kBigCoverFolder" "$kNoCoverFolder"; do
+        mkdir -p "/opt/media/Music/HDD1/$folder"
+        for ((i = 1; i <= 2; i++)); do
+            sox -n --comment "ARTIST=Bench" --add-comment "ALBUM=$folder" --add-comment "TITLE=Track $i" \
+                --add-comment "TRACKNUMBER=$i" -r 44100 -b 16 -c 2 \
+                "/opt/media/Music/HDD1/$folder/0$i.flac" synth "$kTrackSeconds" sine $((300 + 100 * i)) vol 0.2
+        done
+    done
+    convert -size "${kBigCoverSide}x${kBigCoverSide}" plasma: -quality 90 \
+        "/opt/media/Music/HDD1/$kBigCoverFolder/Folder.jpg"
+}
+
+inside_covers() {
+    local build=$1 seconds=$2 shots=$1/screenshots
+    make_cover_folders
+    start_program "$build"
+    echo "# program pid $zorvik_pid, MPD pid $(pidof -s mpd), $(nproc) cores"
+    play_queue "$kNoCoverFolder"
+    cpu_phase "with no cover picture" "$seconds"
+    play_queue "$kBigCoverFolder"
+    cpu_phase "with a ${kBigCoverSide}x${kBigCoverSide} cover picture" "$seconds"
+    mkdir -p "$shots"
+    import -window root "$shots/nowplaying-cover-bench.png"
+    echo "# screen after the runs: $shots/nowplaying-cover-bench.png"
+    kill -KILL "$zorvik_pid" 2>/dev/null || true
+    wait "$zorvik_pid" 2>/dev/null || true
+}
+
 ticker_scrolls() {
     python3 -c "$(grabber_py)" changes "$kQueueRegion" 1
 }
@@ -275,15 +313,19 @@ inside() {
 }
 
 if [ "${1:-}" = --inside ]; then
-    inside "$2" "$3" "$4"
+    if [ "${5:-}" = covers ]; then
+        inside_covers "$2" "$4"
+    else
+        inside "$2" "$3" "$4"
+    fi
     exit
 fi
 if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [RUNS] [CPU_SECONDS]" >&2
+    echo "usage: $0 BUILD_DIR [RUNS] [CPU_SECONDS] [covers]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd)
 [ -x "$build/zorvik" ] || die "$build/zorvik is not built"
 [ "$(id -u)" -eq 0 ] || die "must run as root (box sandbox)"
 exec "$source_dir/tests/sandbox/box-sandbox.sh" --xvfb --no-panel --bind "$build" -- \
-    "$here/nowplaying-bench.sh" --inside "$build" "${2:-$kDefaultRuns}" "${3:-$kDefaultCpuSeconds}"
+    "$here/nowplaying-bench.sh" --inside "$build" "${2:-$kDefaultRuns}" "${3:-$kDefaultCpuSeconds}" "${4:-}"

@@ -19,7 +19,6 @@ const char kSongIconSelectedFile[] = "./images/qel/music-select.png";
 const char kFolderIconSelectedFile[] = "./images/qel/musicfolder-select.png";
 const char kCoverBackground[] = "./images/qel/cover.png";
 const char kCoverBackgroundSelected[] = "./images/qel/cover-select.png";
-const char kSelectedSuffix[] = "-select";
 const int kIconWidth = 340;
 const int kIconHeight = 220;
 const int kItemWidth = 340;
