@@ -269,8 +269,11 @@ void TestMainWindow::upFolderWalksToTheRoot()
 
 void TestMainWindow::cleanupTestCase()
 {
+    const QPointer<ThumbnailCache> thumbnails = window->findChild<ThumbnailCache*>();
+    QVERIFY(thumbnails);
     delete window;
     QVERIFY(MainWindow::getInstance() == nullptr);
+    QVERIFY(!thumbnails); // nothing of the window's pictures is left behind
 }
 
 QTEST_MAIN(TestMainWindow)
