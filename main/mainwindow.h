@@ -198,6 +198,7 @@ private:
     int outputVolume() const;
     void openBootMpdGate();
     void stopWorkerThreads();
+    bool endThread(QThread*& thread);
 
     Ui::MainWindow* ui = nullptr;
     QList<QWidget*> pages;
