@@ -6,6 +6,7 @@
 
 #include "ccategoryviewmodel.h"
 #include "enginetypes.h"
+#include "sandbox.h"
 #include "thumbnailcache.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ private:
 
 void TestCCategoryViewModelCovers::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !sandbox::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
 }
