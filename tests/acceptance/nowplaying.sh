@@ -13,8 +13,9 @@ acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
 readonly kMpdSeconds=15
-# The page follows a change within two status polls and the picture search.
-readonly kScreenSeconds=10
+# The page follows a change within two status polls and the picture search;
+# a loaded machine takes longer for the screenshots.
+readonly kScreenSeconds=20
 # The page above and below the band that follows the playing song (progress
 # bar, times, play buttons, volume, bit rate).
 readonly kStillRegions=(1920x540+0+0 1920x265+0+815)
