@@ -402,7 +402,10 @@ void TestMainWindowRemote::panelVolume_data()
     QTest::addColumn<int>("hw");   // ghw_vol afterwards
     QTest::addColumn<int>("soft"); // gsoft_vol afterwards, -1 unchanged
     QTest::newRow("mp takes the panel's value") << "mp" << 150 << 150 << -1;
-    QTest::newRow("mp above the scale is clamped") << "mp" << 250 << 192 << -1;
+    QTest::newRow("mp above the step scale") << "mp" << 250 << 250 << -1;
+    QTest::newRow("mp top of the panel's scale") << "mp" << 255 << 255 << -1;
+    QTest::newRow("mp above the panel's scale is ignored") << "mp" << 256 << -1 << -1;
+    QTest::newRow("mp below 0 is ignored") << "mp" << -1 << -1 << -1;
     QTest::newRow("spdif sets MPD's volume") << "spdif" << 40 << -1 << 40;
     QTest::newRow("spdif 101 is ignored") << "spdif" << 101 << -1 << -1;
     QTest::newRow("spdif below 0 is ignored") << "spdif" << -3 << -1 << -1;
