@@ -7,4 +7,10 @@ list(APPEND ZORVIK_SOURCES
   common/ccommon.cpp
   common/callcommand.h
   common/callcommand.cpp
+  common/childprocess.h
+  common/childprocess.cpp
+  common/childqprocess.h
+  common/childqprocess.cpp
+  common/threadending.h
+  common/threadending.cpp
 )

@@ -3,8 +3,9 @@
 #include "main/mainwindow.h"
 #include "mpdparse.h"
 
-#include <QSet>
+#include <QDebug>
 #include <QMetaMethod>
+#include <QSet>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,17 @@ const char kRootPath[] = "/";
 const unsigned kUnknownQueueVersion = 0xffffffffu;
 
 using ListingData = CCategoryViewModel::CCategoryViewModelData;
+
+// MPD reads one command a line and the client library quotes only '"' and
+// '\': an argument with a line break would end the command early and make
+// the rest of it commands of their own. Such an argument is never sent.
+bool sendableArgument(const QString& argument, const char* command)
+{
+    if (!argument.contains(QLatin1Char('\n')) && !argument.contains(QLatin1Char('\r')))
+        return true;
+    qWarning() << "CMPDCommunication:" << command << "refused for an argument with a line break:" << argument;
+    return false;
+}
 
 ListingData* newRecord(int type, const QString& name)
 {
@@ -417,6 +429,8 @@ void CMPDCommunication::addListToQueuePlayUri(QStringList* songlist, QString uri
     mpd_run_clear(m_conn);
     int playId = -1;
     for (const QString& song : qAsConst(*list)) {
+        if (!sendableArgument(song, "add"))
+            continue;
         const QByteArray utf8 = song.toUtf8();
         if (song == uri)
             playId = mpd_run_add_id(m_conn, utf8.constData());
@@ -431,7 +445,7 @@ void CMPDCommunication::addListToQueuePlayUri(QStringList* songlist, QString uri
 
 void CMPDCommunication::slotLoad(QString uri)
 {
-    if (checkConnection(m_conn) < 0)
+    if (!sendableArgument(uri, "load") || checkConnection(m_conn) < 0)
         return;
     mpd_run_clear(m_conn);
     mpd_run_load(m_conn, uri.toUtf8().constData());
@@ -443,7 +457,7 @@ void CMPDCommunication::slotLoad(QString uri)
 
 void CMPDCommunication::slotUpnpOnSetUri(QString string)
 {
-    if (checkConnection(m_conn) < 0)
+    if (!sendableArgument(string, "addid") || checkConnection(m_conn) < 0)
         return;
     mpd_run_clear(m_conn);
     const int id = mpd_run_add_id_to(m_conn, string.toUtf8().constData(), 0);
@@ -471,6 +485,8 @@ int CMPDCommunication::requestUpdateDataBase()
 
 int CMPDCommunication::requestUpdateDataBase(QString& path)
 {
+    if (!sendableArgument(path, "update"))
+        return -1;
     return startUpdate(path.toUtf8().constData());
 }
 
@@ -496,6 +512,8 @@ void CMPDCommunication::requestPlaylistAndDB_curDir(QString path)
 
 bool CMPDCommunication::sendListing(const QString& path)
 {
+    if (!sendableArgument(path, "lsinfo"))
+        return false;
     mpd_send_list_meta(m_conn, path.toUtf8().constData());
     return checkConnection(m_conn) >= 0;
 }

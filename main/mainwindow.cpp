@@ -27,6 +27,7 @@
 #include "pagestyle.h"
 #include "setnetwork.h"
 #include "skin.h"
+#include "threadending.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
@@ -874,6 +875,14 @@ void MainWindow::slotHandleMPDMessage(QString msg)
     box.exec();
 }
 
+// Ends the thread within the bound; see ThreadEnding.
+bool MainWindow::endThread(QThread*& thread)
+{
+    const bool ended = ThreadEnding::endWithin(thread, kThreadStopWaitMs);
+    thread = nullptr;
+    return ended;
+}
+
 // The box never destroys its main window; a test does. Every worker thread
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
@@ -884,9 +893,10 @@ void MainWindow::stopWorkerThreads()
     delete inotify;
     inotify = nullptr;
     if (mpdCommThread) {
-        mpdCommThread->quit();
-        mpdCommThread->wait(kThreadStopWaitMs);
-        mpdComm = nullptr; // deleted in its own thread as it ended
+        // Deleted in its own thread as it ends; left behind with it when
+        // it does not end in time.
+        endThread(mpdCommThread);
+        mpdComm = nullptr;
     }
     delete mpdIdleLoop;
     mpdIdleLoop = nullptr;
@@ -897,18 +907,16 @@ void MainWindow::stopWorkerThreads()
     QCoreApplication::sendPostedEvents(categoryView->getmodel(), QEvent::MetaCall);
     QCoreApplication::sendPostedEvents(&playlistTableModel, QEvent::MetaCall);
     if (usbDiskThread) {
-        usbDiskThread->quit();
         // A worker still in a command is left behind rather than deleted
         // under its running slot.
-        if (usbDiskThread->wait(kThreadStopWaitMs))
+        if (endThread(usbDiskThread))
             delete usbDisk;
         usbDisk = nullptr;
     }
     delete udevMonitor;
     udevMonitor = nullptr;
     if (setNetworkThread) {
-        setNetworkThread->quit();
-        if (setNetworkThread->wait(kThreadStopWaitMs))
+        if (endThread(setNetworkThread))
             delete setNetwork;
         setNetwork = nullptr;
     }

@@ -4,6 +4,7 @@
 
 #include "coveritem.h"
 #include "cplayui.h"
+#include "enginetypes.h"
 #include "globals.h"
 #include "newpushbutton.h"
 #include "playlisttablemodel.h"
@@ -155,7 +156,7 @@ void TestCPlayUI::initTestCase()
 {
     if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
         QSKIP("publishes a UPnP renderer and uses the box's paths: runs in the box sandbox only");
-    qRegisterMetaType<MPDStatus>("MPDStatus");
+    registerEngineTypes();
     Q_INIT_RESOURCE(resources);
     // The UPnP library takes an interface only once its IPv6 link-local
     // address is no longer tentative, shortly after the sandbox came up.
