@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class ThumbnailCache;
+
 // Entry types of a library listing.
 constexpr int CATEGORY_DIRECTORY = 20;
 constexpr int CATEGORY_SONG = 21;
@@ -24,11 +26,6 @@ constexpr int CATEGORY_ROLE_CURDIR = Qt::UserRole + 3; // 259: the model's curre
 // icon is ICON_HEIGHT square. Set by the model's constructor.
 extern int ICON_WIDTH;
 extern int ICON_HEIGHT;
-
-// The composed thumbnail of coverFile on background, cached under key in
-// the shared thumbnail cache (hash_cover, hash_key, hash_replace); null when
-// the cover cannot be read. The pixmap belongs to the cache: copy it.
-QPixmap* playPainter(QString background, QString coverFile, QString key);
 
 // The list model behind the library browser: one folder level of the MPD
 // music database, as the MPD worker lists it, made up to whole pages of
@@ -46,12 +43,14 @@ public:
         QString name;              // song uri, playlist path or directory display name
         QString path;              // a directory's full MPD path
         QString title;             // a song's first Title value
-        QPixmap cover;             // composed folder thumbnail, null until found
-        QPixmap coverSelected;     // the same for the current row
-        // The folder's cover picture, empty when it has none. The thumbnails
-        // themselves stay in the bounded thumbnail cache only (a copy in
-        // every entry would keep each one alive after the cache let it go).
+        // Composed thumbnails are not kept in the records: they stay null.
+        QPixmap cover;
+        QPixmap coverSelected;
+        // The folder's cover picture, empty when it has none. Its scaled
+        // picture stays in the bounded thumbnail cache only; the frame is
+        // added when the entry is drawn.
         QString coverFile;
+        bool coverUnreadable = false; // not read again until the next listing
     };
     using DataList = QList<CCategoryViewModelData*>;
 
@@ -80,8 +79,11 @@ public:
     // The first of the cover names that exists in the cover folder of path;
     // empty when none does.
     static QString findCover(const QString& path, const QStringList& names);
-    // Cache key of the thumbnail of coverFile, plain or selected.
-    static QString thumbnailKey(const QString& coverFile, bool selected);
+    // The size the folder cover is shown at inside its frame, and the byte
+    // bound of the cache of those pictures.
+    static QSize coverInsetSize();
+    static const qint64 kThumbnailCacheBytes;
+    ThumbnailCache* thumbnailCache() const { return thumbnails; }
 
     QVariant songIcon;
     QVariant folderIcon;
@@ -111,8 +113,15 @@ private:
     QVariant folderPicture(CCategoryViewModelData* entry, int row) const;
     QVariant songPicture(int row) const;
     void emitDirSongImage();
+    QPixmap framed(const QImage& inset, bool selected) const;
+    void pictureDecoded(const QString& file, const QSize& size, bool readable);
 
-    mutable QString dirCoverDir; // the folder dirCover was last loaded for
+    ThumbnailCache* thumbnails = nullptr;
+    // The thumbnail frames, plain and selected, shared by every folder entry.
+    QPixmap frame;
+    QPixmap frameSelected;
+    mutable QString dirCoverDir;  // the folder dirCover was last looked up for
+    mutable QString dirCoverFile; // its cover picture, empty when none
     bool playRequest = false;
 };
 

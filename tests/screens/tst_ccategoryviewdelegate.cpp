@@ -53,7 +53,6 @@ private:
 
 void TestCCategoryViewDelegate::initTestCase()
 {
-    ensureCache();
     registerEngineTypes();
     qRegisterMetaType<QScroller::State>();
 }
