@@ -42,8 +42,9 @@ const int kQueueScrollBarMs = 3000;
 
 // Volume scales and steps.
 const int kHwVolumeTop = 192;
-const int kHwCoarseUpMax = 111;   // up to here a step up adds 4
-const int kHwCoarseDownMax = 112; // up to here a step down takes 4
+const int kPanelHwVolumeTop = 255; // the panel's own scale reaches +31.5 dB
+const int kHwCoarseUpMax = 111;    // up to here a step up adds 4
+const int kHwCoarseDownMax = 112;  // up to here a step down takes 4
 const int kHwCoarseStep = 4;
 const int kSoftVolumeTop = 100;
 
@@ -449,7 +450,8 @@ void MainWindow::slot_RemoterButton_PLAY_PAUSE(bool flag)
 void MainWindow::slot_RemoterVol(int vol)
 {
     if (getCurAudio() == kOutputMain) {
-        vol = qBound(0, vol, kHwVolumeTop);
+        if (vol < 0 || vol > kPanelHwVolumeTop)
+            return;
         ghw_vol = vol;
         slot_ShowVol(vol);
         return;

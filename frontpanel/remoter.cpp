@@ -26,9 +26,9 @@ const unsigned long kStopSliceMs = 20;
 // Bytes taken from the port per read.
 const int kReadChunk = 256;
 
-// Volume ranges: the main output's hardware volume, the others' software
-// volume.
-const int kMaxHardwareVolume = 192;
+// Volume ranges: the main output's hardware volume as the panel reports it
+// (255 is +31.5 dB), the others' software volume.
+const int kMaxHardwareVolume = 255;
 const int kMaxSoftwareVolume = 100;
 
 const char* const kShutdownCommand = "shutdown -h now";
@@ -117,7 +117,7 @@ int panelVolume(const QString& line)
     return ok ? volume : -1;
 }
 
-// A volume the output can take: 0..192 for the main output, 0..100 for
+// A volume the output can take: 0..255 for the main output, 0..100 for
 // the others. A value outside (or no number at all) is no volume the panel
 // can mean, and changes nothing.
 bool fitsOutput(int volume)

@@ -24,6 +24,7 @@ class Cmpdidleloop;
 class Cmpdstart;
 class NewEdit;
 class NewPushButton;
+class OutputSelector;
 class QThread;
 class Remoter;
 class SetNetwork;
@@ -227,6 +228,7 @@ private:
     QTimer* usbHoldTimer = nullptr;
     SetNetwork* setNetwork = nullptr;
     QThread* setNetworkThread = nullptr;
+    OutputSelector* outputSelector = nullptr; // made on the first request
 
     // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
     Remoter* remoter = nullptr;

@@ -92,6 +92,7 @@ start_with_queue() {
     # the busy overlay of the first library refresh takes the keys.
     check "the program reads the panel" wait_until "$kReadySeconds" holds_panel
     check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
+    back_to_now_playing
 }
 
 end_case() {
