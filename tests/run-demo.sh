@@ -27,6 +27,8 @@ readonly kDemoAlbum="Music/HDD1/Sine Tones 44k"
 # The now-playing page above and below the band that follows the playing
 # song (progress bar, times, play buttons, volume, bit rate).
 readonly kStillRegions=(1920x540+0+0 1920x265+0+815)
+# The player button on the browser's bar: a tap shows the now-playing page.
+readonly kPlayerButton=(790 980)
 
 # wait_for SECONDS COMMAND...: polls COMMAND until it succeeds.
 wait_for() {
@@ -59,6 +61,12 @@ screen_settled() {
     for region in "${kStillRegions[@]}"; do
         [ "$(compare -metric AE -extract "$region" /tmp/demo-a.png /tmp/demo-b.png null: 2>&1)" = 0 ] || return 1
     done
+}
+
+# The upper part of the screen differs from the screenshot $1.
+screen_changed_from() {
+    xwd -root -silent | convert xwd:- /tmp/demo-now.png
+    [ "$(compare -metric AE -extract "${kStillRegions[0]}" "$1" /tmp/demo-now.png null: 2>&1)" != 0 ]
 }
 
 fail() {
@@ -105,6 +113,11 @@ if [ "${1:-}" = --inside ]; then
     wait_for "$kRefreshTimeout" refresh_over || fail "the first library refresh did not end"
     { mpc -q clear && mpc -q add "$kDemoAlbum" && mpc -q play; } || fail "MPD did not take the album"
     wait_for "$kPlayTimeout" playing || fail "the album did not play"
+    # With nothing playing at start the program opens the library browser;
+    # a tap on the player button brings the now-playing page.
+    xwd -root -silent | convert xwd:- /tmp/demo-before.png
+    xdotool mousemove "${kPlayerButton[@]}" click 1
+    wait_for "$kPlayTimeout" screen_changed_from /tmp/demo-before.png || fail "the now-playing page did not come"
     wait_for "$kPlayTimeout" screen_settled || fail "the screen did not come to rest"
     mkdir -p screenshots
     cp /tmp/demo-b.png screenshots/demo.png
