@@ -60,8 +60,13 @@ drag() {
 }
 
 # Drags the grid back to its top and compares the second row with Music/HDD1's
-# first page; a listing that arrives late may scroll the grid once more.
+# first page; a listing that arrives late may scroll the grid once more. A
+# slow drag moves the grid as far as the finger, 700 px, and the second page
+# of Music/HDD1 lies further down than that (the browser reopened at the
+# playing folder shows it at the end of the grid): two drags reach the top
+# from anywhere on the two pages, the second one running into the top edge.
 back_on_hdd1_first_page() {
+    drag $kEmptyTop $kEmptyBottom
     drag $kEmptyTop $kEmptyBottom
     wait_until "$kScreenTimeout" screen_settled
     screen_matches "$hdd1" "$kRow2Region"

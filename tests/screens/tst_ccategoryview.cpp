@@ -31,6 +31,7 @@ private slots:
     void menuBarFocusMovesNoRow();
     void downAndUpKeepsTheLevelRow();
     void firstPageShowsTwelve();
+    void relistAfterDragShowsTheRowsPage();
     void depthOfPaths_data();
     void depthOfPaths();
     void upperFolders_data();
@@ -150,6 +151,23 @@ void TestCCategoryView::firstPageShowsTwelve()
     // The next page: its first entry current brings the whole page in view.
     m_page->rowStack = {0, 12};
     list(QStringLiteral("Music/HDD1"), 13);
+    QVERIFY(rowVisible(12));
+    QVERIFY(rowVisible(23));
+    QVERIFY(!rowVisible(11));
+}
+
+// The same folder listed again (the browser reopened at the playing folder)
+// after a drag moved the grid: the remembered row's whole page comes back.
+void TestCCategoryView::relistAfterDragShowsTheRowsPage()
+{
+    list(QStringLiteral("Music"), 1);
+    m_page->rowStack = {0, 12};
+    list(QStringLiteral("Music/HDD1"), 13);
+    QVERIFY(rowVisible(12));
+    m_page->ui->listView->verticalScrollBar()->setValue(0);
+    QVERIFY(rowVisible(0));
+    list(QStringLiteral("Music/HDD1"), 13);
+    QCOMPARE(m_page->ui->listView->currentIndex().row(), 12);
     QVERIFY(rowVisible(12));
     QVERIFY(rowVisible(23));
     QVERIFY(!rowVisible(11));
