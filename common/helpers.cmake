@@ -7,4 +7,13 @@ list(APPEND ZORVIK_SOURCES
   common/ccommon.cpp
   common/callcommand.h
   common/callcommand.cpp
+  common/relaxedatomic.h
+  common/globals.h
+  common/globals.cpp
+  common/audiooutputs.h
+  common/focuscodes.h
+  common/frontpanelport.h
+  common/frontpanelport.cpp
+  common/windowservices.h
+  common/windowservices.cpp
 )

@@ -1,6 +1,9 @@
 #include "widgetkeyboard.h"
 #include "ui_widgetkeyboard.h"
 
+#include "focuscodes.h"
+#include "globals.h"
+#include "newedit.h"
 #include "pagestyle.h"
 
 #include <QApplication>
@@ -222,4 +225,27 @@ bool WidgetKeyboard::checkNotTextKey(int keyId)
             return true;
     }
     return false;
+}
+
+WidgetKeyboard* WidgetKeyboard::shared = nullptr;
+
+void WidgetKeyboard::editText(NewEdit* edit, QLineEdit::EchoMode mode, bool bindTarget)
+{
+    WidgetKeyboard* keyboard = shared;
+    if (!keyboard || !edit)
+        return;
+    if (bindTarget)
+        keyboard->targetWidget = edit;
+    connect(edit, SIGNAL(textChanged(QString)), keyboard, SLOT(setKeyText(QString)), Qt::UniqueConnection);
+    keyboard->displayMode(mode);
+    keyboard->setKeyText(edit->text());
+
+    const int savedPage = current_page;
+    current_page = PageKeyboard;
+    keyboard->exec();
+    current_page = savedPage;
+
+    if (bindTarget)
+        keyboard->targetWidget = nullptr;
+    disconnect(edit, SIGNAL(textChanged(QString)), keyboard, SLOT(setKeyText(QString)));
 }

@@ -1,5 +1,6 @@
 #include "audiooutput.h"
 
+#include "audiooutputs.h"
 #include "ccommon.h"
 #include "cmpdcommunication.h"
 #include "globals.h"
@@ -15,8 +16,6 @@
 
 namespace {
 const char* const kCardListCommand = "aplay -l|grep \"card\"|cut -d '[' -f 1 ";
-const char* const kMainOutput = "mp";
-const char* const kUsbOutput = "usbxxx";
 const char* const kAudioKey = "audio";
 const unsigned long kSettleDelayMs = 1000;
 
@@ -63,8 +62,8 @@ QString selectOutput(const QString& name)
     const QString cards = CCommon::sysCmdReturnStdOutPut(QString::fromLatin1(kCardListCommand));
     const QString card = findAudioCard(cards, name);
     if (card.isEmpty()) {
-        if (name == QLatin1String(kUsbOutput))
-            return selectOutput(QString::fromLatin1(kMainOutput));
+        if (name == QLatin1String(kOutputUsb))
+            return selectOutput(QString::fromLatin1(kOutputMain));
         return QString();
     }
     applyOutput(name, card);
@@ -83,10 +82,10 @@ bool audioCardLineFits(const QString& line, const QString& name)
     const QString word = lastWord(line.left(line.size() - 1));
     if (word.contains(name))
         return true;
-    if (name != QLatin1String(kUsbOutput))
+    if (name != QLatin1String(kOutputUsb))
         return false;
-    return !word.contains(QLatin1String("spdif")) && !word.contains(QLatin1String(kMainOutput)) &&
-           !word.contains(QLatin1String("hdmi"));
+    return !word.contains(QLatin1String(kOutputSpdif)) && !word.contains(QLatin1String(kOutputMain)) &&
+           !word.contains(QLatin1String(kOutputHdmi));
 }
 
 QString audioCardNumber(const QString& line)
@@ -109,7 +108,7 @@ QString findAudioCard(const QString& cardList, const QString& name)
 QString setAudio(QString name)
 {
     if (name.isEmpty())
-        name = QString::fromLatin1(kMainOutput);
+        name = QString::fromLatin1(kOutputMain);
     QMutexLocker lock(&selectionLock());
     return selectOutput(name);
 }

@@ -1,7 +1,7 @@
 #include "enginetypes.h"
 
 #include "mpdstatus.h"
-#include "screens/ccategoryviewmodel.h"
+#include "directoryentry.h"
 #include "song.h"
 
 #include <QStringList>
@@ -12,6 +12,7 @@ void registerEngineTypes()
     qRegisterMetaType<Song>("Song");
     qRegisterMetaType<QList<Song*>*>("QList<Song*>*");
     qRegisterMetaType<QStringList*>("QStringList*");
-    qRegisterMetaType<QList<CCategoryViewModel::CCategoryViewModelData*>*>(
-        "QList<CCategoryViewModel::CCategoryViewModelData*>*");
+    qRegisterMetaType<QList<DirectoryEntry*>*>("QList<DirectoryEntry*>*");
+    // The browser's name of the same record type, as its slots spell it.
+    qRegisterMetaType<QList<DirectoryEntry*>*>("QList<CCategoryViewModel::CCategoryViewModelData*>*");
 }

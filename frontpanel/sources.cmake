@@ -1,6 +1,12 @@
 list(APPEND ZORVIK_SOURCES
   frontpanel/remoter.h
   frontpanel/remoter.cpp
+  frontpanel/remotepage.h
+  frontpanel/remoterouter.h
+  frontpanel/remoterouter.cpp
+  frontpanel/nowplayingremote.h
+  frontpanel/nowplayingremote.cpp
+  frontpanel/browserremote.h
+  frontpanel/browserremote.cpp
   frontpanel/mainwindowremote.cpp
-  frontpanel/mainwindowbrowserremote.cpp
 )

@@ -1,5 +1,6 @@
 #include "setnetwork.h"
 
+#include "audiooutputs.h"
 #include "frontpanelport.h"
 #include "globals.h"
 #include "netinterface.h"
@@ -17,9 +18,6 @@ constexpr int kPortReadyWaitMs = 2000;
 // Buffers handed to the interface reads.
 constexpr int kInterfaceTextSize = 128;
 
-constexpr int kHardwareVolumeMax = 192;
-constexpr int kSoftwareVolumeMax = 100;
-const QString kMainOutput = QStringLiteral("mp"); // the output with the hardware volume
 
 constexpr const char* kWirelessInterface = "wlan0";
 constexpr const char* kAccessPointInterface = "uap0";
@@ -93,12 +91,12 @@ void SetNetwork::slotSetCmd(QString cmd)
 
 void SetNetwork::slotSet_HW_Volumn(int vol)
 {
-    if (getCurAudio() == kMainOutput) {
-        vol = qBound(0, vol, kHardwareVolumeMax);
+    if (isMainOutput(getCurAudio())) {
+        vol = qBound(0, vol, kHwVolumeTop);
         emit sigShowVol(vol);
         ghw_vol = vol;
     } else {
-        vol = qBound(0, vol, kSoftwareVolumeMax);
+        vol = qBound(0, vol, kSoftVolumeTop);
         emit sigSetVolumn(vol);
         gsoft_vol = vol;
     }

@@ -13,6 +13,7 @@ class CCategoryView;
 
 class CCategoryViewDelegate;
 class CCategoryViewModel;
+class NewPushButton;
 class QMenu;
 class QMessageBox;
 class QPixmap;
@@ -42,6 +43,52 @@ public:
     // for an empty dir.
     static QString upperFolder(const QString& dir);
 
+    // The folder shown, and opening another one: the grid lists it when the
+    // page shows (openFolder) or at once (listFolder).
+    QString currentDir() const;
+    void openFolder(const QString& dir);
+    void listFolder(const QString& dir);
+    void relistCurrentFolder();
+    // The rows remembered per folder depth: forgotten when another root
+    // opens; the one of the current depth (0 when none or past the end).
+    void forgetRememberedRows();
+    int rememberedRow() const;
+
+    // The grid's focus, as the remote moves it.
+    int pageColumns() const;
+    int pageSize() const;
+    void focusGridRow(int row);
+    void clearGridFocus();
+    // The focused row (made row 0 when none), with the keyboard focus on the
+    // grid and a pending return to the now-playing page cancelled.
+    int takeGridFocus();
+    // A key press as the remote delivers it to the grid.
+    void sendGridKey(int key);
+    void scrollGridOnePage();
+    // The page arrows for the page that holds row cur.
+    void updatePageArrows(int cur);
+    // OK pressed and released on the focused entry.
+    void pressFocusedEntry();
+    void releaseFocusedEntry();
+    void stopReturnTimer();
+
+    // The USB eject pop-ups as the remote steers them.
+    bool ejectMenuShown() const;
+    void sendEjectMenuKey(int key);
+    void closeEjectMenu();
+    bool ejectQuestionShown() const;
+    void chooseEjectAnswer(bool yes);
+    void confirmEjectAnswer();
+
+    // The player and refresh buttons live on the shared player bar; the
+    // player button leads back to the now-playing page.
+    NewPushButton* playerButton() const;
+    NewPushButton* refreshButton() const;
+    void setPlayerButtonShown(bool shown);
+    void returnToPlayer();
+    // The player bar, lent by the now-playing page while the browser shows.
+    void holdPlayerBar(QWidget* bar);
+
     Ui::CCategoryView* ui = nullptr;
     QPixmap* leftPixmap = nullptr;
     QPixmap* rightPixmap = nullptr;
@@ -64,6 +111,11 @@ signals:
     void sig_umount(QString dev);
     void sig_Forciblyumount(QString dev);
     void sigEnterPlaylist(qint8 id);
+    void sigUpFolderClicked();
+    // A folder of the grid was opened.
+    void sigFolderRequested(QString path);
+    void sigPlayerClicked();
+    void sigRefreshClicked();
 
 public slots:
     void slotBtnRefresh(QString state);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/directoryentry.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QMetaType>
@@ -8,11 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
-// Entry types of a library listing.
-constexpr int CATEGORY_DIRECTORY = 20;
-constexpr int CATEGORY_SONG = 21;
-constexpr int CATEGORY_PLAYLIST = 22;
 
 // Data roles of the browser model beyond Qt's own.
 constexpr int CATEGORY_ROLE_NAME = Qt::UserRole;       // 256: name
@@ -39,20 +36,7 @@ class CCategoryViewModel : public QAbstractListModel
 public:
     // One entry of a listing. Lists of them are built by the MPD worker and
     // belong, with their records, to the receiver of the signal carrying them.
-    struct CCategoryViewModelData
-    {
-        bool coverChecked = false; // data() looked for the cover already
-        int type = 0;              // CATEGORY_DIRECTORY, CATEGORY_SONG or CATEGORY_PLAYLIST
-        QString name;              // song uri, playlist path or directory display name
-        QString path;              // a directory's full MPD path
-        QString title;             // a song's first Title value
-        QPixmap cover;             // composed folder thumbnail, null until found
-        QPixmap coverSelected;     // the same for the current row
-        // The folder's cover picture, empty when it has none. The thumbnails
-        // themselves stay in the bounded thumbnail cache only (a copy in
-        // every entry would keep each one alive after the cache let it go).
-        QString coverFile;
-    };
+    using CCategoryViewModelData = DirectoryEntry;
     using DataList = QList<CCategoryViewModelData*>;
 
     explicit CCategoryViewModel(QObject* parent = nullptr);
@@ -115,5 +99,3 @@ private:
     mutable QString dirCoverDir; // the folder dirCover was last loaded for
     bool playRequest = false;
 };
-
-Q_DECLARE_METATYPE(QList<CCategoryViewModel::CCategoryViewModelData*>*)

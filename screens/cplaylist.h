@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 class CStyledItemDelegate;
+class QAbstractItemModel;
+class QModelIndex;
 class QStyleOption;
 class Ui_CPlayList;
 
@@ -19,6 +22,11 @@ public:
     explicit CPlayList(QWidget* parent = nullptr);
     ~CPlayList() override;
 
+    // The table shows model (the queue's shared filter) with the page's
+    // columns; a tap on a row's play or info button is signalled.
+    void setQueueModel(QAbstractItemModel* model);
+    QString searchText() const;
+
     Ui_CPlayList* ui;
     CStyledItemDelegate* m_delegate;
 
@@ -27,6 +35,9 @@ signals:
     void requestPlayListAndDB();
     void sigLeavePlayList(qint8 leave_id);
     void sigEnterPlayer();
+    void sigSearchTextChanged(QString text);
+    void sigRowPlayClicked(QModelIndex index);
+    void sigRowInfoClicked(QModelIndex index);
 
 public slots:
     void slotEnterPlayList(qint8 enter_id);
@@ -34,6 +45,8 @@ public slots:
     void slotUpdateListCount(int count);
     void slotUpdateCurrentSongTime(QString time);
     void slotHandleSearchClicked();
+    // The picture the rows show for songs of the folder the browser lists.
+    void slotShowSongImage(QPixmap picture);
 
     void on_btnPlayer_clicked();
     void on_buttonReturn_clicked();

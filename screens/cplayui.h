@@ -6,7 +6,9 @@
 #include "upnp/plt_devicehost.h"
 #include "upnp/plt_upnp.h"
 
+#include <QList>
 #include <QModelIndex>
+#include <QPoint>
 #include <QMutex>
 #include <QScroller>
 #include <QString>
@@ -16,6 +18,7 @@
 class CoverItem;
 class CStyledItemDelegate;
 class NewPushButton;
+class QAbstractItemModel;
 class QEvent;
 class QGraphicsScene;
 class QHideEvent;
@@ -88,6 +91,59 @@ public:
     void simplifyDisplay();
     void emit_tabviewclick(QModelIndex& index);
 
+    // The queue table shows model (the queue's shared filter) with the
+    // number and the title; the title column takes the rest of the width.
+    void setQueueModel(QAbstractItemModel* model);
+    // The queue table's focus, as the remote and the page switch move it.
+    int queueRowCount() const;
+    int currentQueueRow() const;
+    void focusQueueRow(int row);
+    void clearQueueFocus();
+    // The row selected last (row 0 when it is past the end), focused.
+    void focusSelectedQueueRow();
+    // The same, and the selected row made row 0 when out of range.
+    void restoreQueueFocus();
+    void showQueueScrollBar();
+    // OK on the focused row: played as by a tap.
+    void activateFocusedQueueRow();
+
+    // The play-mode buttons' focus, as the remote moves it.
+    void focusFirstPlayMode();
+    void playModeFocusOff();
+    void movePlayModeFocus(int step);
+    void pressFocusedPlayMode();
+    void releaseFocusedPlayMode();
+    // The play state and modes drawn again from the last status.
+    void redrawPlayState();
+    void redrawPlayModes();
+
+    // The entries of the menu bar in the remote's walking order; the
+    // browser's player and refresh buttons join the player bar first.
+    QList<QObject*> menubarEntries() const;
+    void adoptBrowserButtons(QWidget* player, QWidget* refresh);
+    // The player bar travels to the browser and back.
+    QWidget* playerBar() const;
+    void takeBackPlayerBar();
+    void setPlayControlsShown(bool shown);
+    void setLinkLabelsShown(bool shown);
+    // The up-folder button: lit when there is a folder further up.
+    void setUpFolderEnabled(bool canGoUp);
+    void clickUpFolder();
+    void clickPlay();
+    void clickSongList();
+    // The song-list button's picture: focused or not.
+    void setSongListFocus(bool focused);
+    // The USB drive button.
+    void setUsbButtonShown(bool shown);
+    bool usbButtonHidden() const;
+    QPoint usbMenuAnchor() const;
+    QString usbMountPath() const;
+    // The hardware volume as "-51dB" ("----" for 0).
+    void showHardwareVolume(int hw);
+    QString currentUri() const { return m_currentUri; }
+    // True the first time the browser opens.
+    bool takeFirstBrowse();
+
 signals:
     void sigSongSeekByPos(uint song_pos, uint t);
     void sigPlayNext();
@@ -111,6 +167,16 @@ signals:
     void sigUpnpStateChange(bool on);
     void sigEnterHome();
     void sigEnterPlayList(qint8 id);
+    // Signals of the page's controls for the main window.
+    void sigQueueRowActivated(QModelIndex index);
+    void sigQueueCurrentChanged(QModelIndex current, QModelIndex previous);
+    void sigVolumeSliderMoved(int volume);
+    void sigDiskClicked();
+    void sigNasClicked();
+    void sigUsbClicked();
+    void sigUsbPressed();
+    void sigUsbReleased();
+    void sigSongListClicked();
 
 public slots:
     void on_btnSetting_clicked();
@@ -119,6 +185,8 @@ public slots:
     void slotHideNAS();
     void slot_ResetMInde();
     void slotScrollerStateChanged(QScroller::State newState);
+    // The cover picture of the current song looked for again.
+    void slotSearchCover();
 
     // Transport, seek and play modes.
     void slotSliderPressed();
@@ -177,6 +245,13 @@ private:
     void switchRenderer(bool on);
     void startUpnpEngine();
     void retryUpnpStart();
+
+    QList<NewPushButton*> playModeButtons() const;
+
+    int m_playModeFocus = 0; // the play-mode button the remote's focus is on
+    // The browser's buttons on the player bar.
+    QWidget* m_browserPlayer = nullptr;
+    QWidget* m_browserRefresh = nullptr;
 
     // The values of the last current song, kept whole for the song lines.
     QString m_album;

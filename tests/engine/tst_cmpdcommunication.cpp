@@ -4,6 +4,7 @@
 
 #include "cmpdcommunication.h"
 #include "enginetypes.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QDir>
 #include <QFile>

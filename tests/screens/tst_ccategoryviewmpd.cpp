@@ -8,9 +8,11 @@
 #include "../engine/boxmpd.h"
 #include "ccategoryview.h"
 #include "ccategoryviewdelegate.h"
+#include "ccategoryviewmodel.h"
 #include "cmpdcommunication.h"
 #include "enginetypes.h"
 #include "globals.h"
+#include "pagewiring.h"
 #include "ui_ccategoryview.h"
 
 #include <QCoreApplication>
@@ -96,23 +98,7 @@ void TestCCategoryViewMpd::init()
     m_worker = new CMPDCommunication;
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    CCategoryViewDelegate* delegate = m_page->getdelegate();
-    CCategoryViewModel* model = m_page->getmodel();
-    const auto unique = Qt::UniqueConnection;
-    QVERIFY(connect(
-        m_worker, SIGNAL(sigDirectoryList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-        model, SLOT(slotRecDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)), unique));
-    QVERIFY(connect(
-        m_worker, SIGNAL(sigPlayDirectory(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-        model, SLOT(slotPlayDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)), unique));
-    QVERIFY(connect(delegate, SIGNAL(sigReqDirectory(QString)), m_worker, SLOT(slotGetDirectory(QString)),
-                    unique));
-    QVERIFY(connect(delegate, SIGNAL(sigPlayDirectory(QString)), m_worker, SLOT(slotPlayDirectory(QString)),
-                    unique));
-    QVERIFY(connect(model, SIGNAL(sigSendListAndUri(QStringList*, QString)), m_worker,
-                    SLOT(addListToQueuePlayUri(QStringList*, QString)), unique));
-    QVERIFY(connect(model, SIGNAL(sigSendPlayList(QString)), m_worker, SLOT(slotLoad(QString)),
-                    Qt::QueuedConnection));
+    wireBrowser(m_page, m_worker);
     connect(
         m_worker, &CMPDCommunication::updatePlayList, m_page,
         [](QList<Song*>* songs) {
