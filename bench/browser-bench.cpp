@@ -9,12 +9,12 @@
 //   browser-bench [--albums N]
 
 #include "../tests/engine/boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
 #include "ui_ccategoryview.h"
 
 #include <QApplication>

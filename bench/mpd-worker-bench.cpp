@@ -6,8 +6,8 @@
 //
 //   mpd-worker-bench [--idle-seconds N] [--polls N] [--listings N]
 
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
 
 #include <QApplication>
 #include <QDir>

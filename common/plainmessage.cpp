@@ -1,6 +1,6 @@
-#include "plainmessage.h"
+#include "common/plainmessage.h"
 
-#include "pagestyle.h"
+#include "common/pagestyle.h"
 
 #include <QMessageBox>
 

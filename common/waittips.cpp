@@ -1,7 +1,7 @@
-#include "waittips.h"
+#include "common/waittips.h"
 
-#include "focuscodes.h"
-#include "globals.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -1,10 +1,10 @@
-#include "widgetkeyboard.h"
+#include "common/widgetkeyboard.h"
 #include "ui_widgetkeyboard.h"
 
-#include "focuscodes.h"
-#include "globals.h"
-#include "newedit.h"
-#include "pagestyle.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
+#include "common/newedit.h"
+#include "common/pagestyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>

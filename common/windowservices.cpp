@@ -1,4 +1,4 @@
-#include "windowservices.h"
+#include "common/windowservices.h"
 
 #include <atomic>
 

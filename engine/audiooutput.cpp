@@ -1,9 +1,9 @@
-#include "audiooutput.h"
+#include "engine/audiooutput.h"
 
-#include "audiooutputs.h"
-#include "ccommon.h"
-#include "cmpdcommunication.h"
-#include "globals.h"
+#include "common/audiooutputs.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,9 +1,9 @@
-#include "cdlnamanager.h"
+#include "engine/cdlnamanager.h"
 
-#include "callcommand.h"
-#include "ccommon.h"
-#include "globals.h"
-#include "windowservices.h"
+#include "common/callcommand.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
+#include "common/windowservices.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,10 +1,10 @@
-#include "cmpdcommunication.h"
+#include "engine/cmpdcommunication.h"
 
-#include "mpdparse.h"
-#include "windowservices.h"
+#include "common/windowservices.h"
+#include "engine/mpdparse.h"
 
-#include <QSet>
 #include <QMetaMethod>
+#include <QSet>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -29,8 +29,7 @@ using ListingData = DirectoryEntry;
 // A list handed over by pointer belongs, with its records, to the receiver
 // of the signal; with no receiver connected the sender frees it. True when
 // it was freed.
-template <typename Record>
-bool freeUnreceived(bool received, QList<Record*>* list)
+template <typename Record> bool freeUnreceived(bool received, QList<Record*>* list)
 {
     if (received)
         return false;
@@ -560,7 +559,8 @@ void CMPDCommunication::slotGetDirectory(QString pathBaseOnMediaPath)
     auto* result = new QList<ListingData*>(directories + entries);
     if (result->isEmpty())
         WindowServices::hideBusyCover();
-    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigDirectoryList)), result))
+    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigDirectoryList)),
+                       result))
         return;
     emit sigDirectoryList(result, pathBaseOnMediaPath);
 }
@@ -580,7 +580,8 @@ void CMPDCommunication::slotPlayDirectory(QString pathBaseOnMediaPath)
         delete songs;
         return;
     }
-    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigPlayDirectory)), songs))
+    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigPlayDirectory)),
+                       songs))
         return;
     const QString firstUri = songs->first()->name;
     emit sigPlayDirectory(songs, firstUri);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mpdstatus.h"
-#include "directoryentry.h"
-#include "song.h"
+#include "engine/directoryentry.h"
+#include "engine/mpdstatus.h"
+#include "engine/song.h"
 
 #include <QList>
 #include <QObject>

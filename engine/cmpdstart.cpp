@@ -1,6 +1,6 @@
-#include "cmpdstart.h"
+#include "engine/cmpdstart.h"
 
-#include "globals.h"
+#include "common/globals.h"
 
 #include <QMutexLocker>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "enginetypes.h"
+#include "engine/enginetypes.h"
 
-#include "mpdstatus.h"
-#include "directoryentry.h"
-#include "song.h"
+#include "engine/directoryentry.h"
+#include "engine/mpdstatus.h"
+#include "engine/song.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
-#include "browserremote.h"
+#include "frontpanel/browserremote.h"
 
-#include "ccategoryview.h"
-#include "cplayui.h"
-#include "focuscodes.h"
-#include "globals.h"
-#include "remoter.h"
-#include "remoterouter.h"
-#include "windowservices.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
+#include "common/windowservices.h"
+#include "frontpanel/remoter.h"
+#include "frontpanel/remoterouter.h"
+#include "screens/ccategoryview.h"
+#include "screens/cplayui.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -5,7 +5,7 @@
 // the focused entry and leaves for the menu bar; while one of the browser's
 // USB pop-ups runs, the keys steer it.
 
-#include "remotepage.h"
+#include "frontpanel/remotepage.h"
 
 #include <QObject>
 

@@ -3,8 +3,8 @@
 
 #include "main/mainwindow.h"
 
-#include "focuscodes.h"
-#include "globals.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
 #include "frontpanel/browserremote.h"
 #include "frontpanel/nowplayingremote.h"
 #include "frontpanel/remoter.h"

@@ -1,9 +1,9 @@
-#include "nowplayingremote.h"
+#include "frontpanel/nowplayingremote.h"
 
-#include "cplayui.h"
-#include "focuscodes.h"
-#include "remoter.h"
-#include "remoterouter.h"
+#include "common/focuscodes.h"
+#include "frontpanel/remoter.h"
+#include "frontpanel/remoterouter.h"
+#include "screens/cplayui.h"
 
 namespace {
 const int kIndexHoldMs = 1000;

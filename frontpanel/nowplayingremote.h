@@ -5,7 +5,7 @@
 // five seconds), the song-list button and the play-mode buttons; left and
 // right on the queue change the volume.
 
-#include "remotepage.h"
+#include "frontpanel/remotepage.h"
 
 #include <QModelIndex>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "remoter.h"
+#include "frontpanel/remoter.h"
 
-#include "audiooutputs.h"
-#include "ccommon.h"
-#include "focuscodes.h"
-#include "frontpanelport.h"
-#include "globals.h"
-#include "newpushbutton.h"
+#include "common/audiooutputs.h"
+#include "common/ccommon.h"
+#include "common/focuscodes.h"
+#include "common/frontpanelport.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -345,8 +345,8 @@ void Remoter::main_menu_cmd(int menu, QString line)
 void Remoter::list_cmd(QString line)
 {
     const int menu = current_menu;
-    const bool cycles = menu == NowPlayingQueue || menu == NowPlayingSongList || menu == NowPlayingPlayModes ||
-                        menu == NowPlayingMenuBar;
+    const bool cycles = menu == NowPlayingQueue || menu == NowPlayingSongList ||
+                        menu == NowPlayingPlayModes || menu == NowPlayingMenuBar;
     if (cycles && is(line, kMenuReleased)) {
         current_menu = menu < NowPlayingPlayModes ? menu + 1 : NowPlayingQueue;
         emit sigRemoterSetSelectmenubar(current_menu);

@@ -1,11 +1,11 @@
-#include "remoterouter.h"
+#include "frontpanel/remoterouter.h"
 
-#include "audiooutputs.h"
-#include "clabel.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "remotepage.h"
-#include "remoter.h"
+#include "common/audiooutputs.h"
+#include "common/clabel.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "frontpanel/remotepage.h"
+#include "frontpanel/remoter.h"
 
 #include <QLabel>
 #include <QThread>

@@ -7,7 +7,7 @@
 // go to that page's handler (RemotePage), registered under the page's focus
 // code.
 
-#include "focuscodes.h"
+#include "common/focuscodes.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "main/mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "common/audiooutputs.h"
@@ -21,7 +21,6 @@
 #include "engine/cmpdstart.h"
 #include "network/setnetwork.h"
 #include "screens/ccategoryview.h"
-#include "screens/ccategoryviewmodel.h"
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
 #include "screens/pagewiring.h"
@@ -148,13 +147,13 @@ void MainWindow::setupCategoryView()
 
     connect(categoryView, SIGNAL(sigEnterPlaylist(qint8)), this, SLOT(slotEnterPlayList(qint8)),
             Qt::UniqueConnection);
-    connect(categoryView, SIGNAL(sigFolderRequested(QString)), this, SLOT(slotshowPlayerUI_p_btnplaylist(QString)),
-            Qt::UniqueConnection);
+    connect(categoryView, SIGNAL(sigFolderRequested(QString)), this,
+            SLOT(slotshowPlayerUI_p_btnplaylist(QString)), Qt::UniqueConnection);
     connect(mpdComm, SIGNAL(sigDBUpdateFinished()), this, SLOT(slot_hideWaitTips()), Qt::QueuedConnection);
     connect(categoryView, SIGNAL(sigPlayerClicked()), this, SLOT(slotEnterPlayer()), Qt::UniqueConnection);
-    connect(categoryView->getmodel(), SIGNAL(sigCurDirSongImage(QPixmap)), playList,
-            SLOT(slotShowSongImage(QPixmap)));
-    connect(categoryView, SIGNAL(sigUpFolderClicked()), this, SLOT(slotGoToUpperFolder()), Qt::UniqueConnection);
+    connect(categoryView, SIGNAL(sigFolderSongImage(QPixmap)), playList, SLOT(slotShowSongImage(QPixmap)));
+    connect(categoryView, SIGNAL(sigUpFolderClicked()), this, SLOT(slotGoToUpperFolder()),
+            Qt::UniqueConnection);
     connect(categoryView, SIGNAL(sigRefreshClicked()), this, SLOT(slotshowrequestPlayListAndDB_curDir()),
             Qt::UniqueConnection);
     connect(categoryView, SIGNAL(sigShowWait(QString)), this, SLOT(slot_showWaitTips(QString)));
@@ -212,8 +211,8 @@ void MainWindow::setupCategoryViewPlaylist()
 {
     playUI->setQueueModel(&playlistTableProxyModel);
     connect(&playlistTableProxyModel, SIGNAL(modelReset()), this, SLOT(slot_ResetMInde()));
-    connect(playUI, SIGNAL(sigQueueRowActivated(QModelIndex)), this, SLOT(slotPlayListPlayAction(QModelIndex)),
-            Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigQueueRowActivated(QModelIndex)), this,
+            SLOT(slotPlayListPlayAction(QModelIndex)), Qt::UniqueConnection);
 }
 
 void MainWindow::hideAllSubWidget()
@@ -276,9 +275,7 @@ void MainWindow::slotItemInfo(const QModelIndex& index, bool isProxy)
 
 void MainWindow::slot_ResetMInde()
 {
-    CCategoryViewModel* model = categoryView->getmodel();
-    if (model->playRequested())
-        model->clearPlayRequested();
+    categoryView->clearPlayRequest();
     playUI->slot_ResetMInde();
 }
 
@@ -648,7 +645,8 @@ void MainWindow::slotGotoListpage()
 // now-playing page.
 void MainWindow::slotPlay_Pause()
 {
-    const bool browser = current_page == PageBrowser && (current_menu == BrowserGrid || current_menu == BrowserMenuBar);
+    const bool browser =
+        current_page == PageBrowser && (current_menu == BrowserGrid || current_menu == BrowserMenuBar);
     const bool settingsList = current_page == PageSettings && current_menu == 0;
     if (browser || settingsList)
         categoryView->returnToPlayer();
@@ -709,7 +707,7 @@ void MainWindow::stopWorkerThreads()
     mpdStart = nullptr;
     // A list the MPD worker handed over in a queued call that still waits in
     // the queue belongs to its receiver: deliver it before the pages go.
-    QCoreApplication::sendPostedEvents(categoryView->getmodel(), QEvent::MetaCall);
+    categoryView->takePendingListings();
     QCoreApplication::sendPostedEvents(&playlistTableModel, QEvent::MetaCall);
     if (usbDiskThread) {
         usbDiskThread->quit();

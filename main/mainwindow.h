@@ -37,7 +37,6 @@
 #include <QModelIndex>
 #include <QTimer>
 
-
 namespace Ui {
 class MainWindow;
 }

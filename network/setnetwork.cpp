@@ -1,9 +1,9 @@
-#include "setnetwork.h"
+#include "network/setnetwork.h"
 
-#include "audiooutputs.h"
-#include "frontpanelport.h"
-#include "globals.h"
-#include "netinterface.h"
+#include "common/audiooutputs.h"
+#include "common/frontpanelport.h"
+#include "common/globals.h"
+#include "network/netinterface.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,7 +17,6 @@ namespace {
 constexpr int kPortReadyWaitMs = 2000;
 // Buffers handed to the interface reads.
 constexpr int kInterfaceTextSize = 128;
-
 
 constexpr const char* kWirelessInterface = "wlan0";
 constexpr const char* kAccessPointInterface = "uap0";

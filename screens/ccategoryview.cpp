@@ -1,13 +1,13 @@
-#include "ccategoryview.h"
+#include "screens/ccategoryview.h"
 
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "ccommon.h"
-#include "focuscodes.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "nofocusrectanglestyle.h"
-#include "pagestyle.h"
+#include "common/ccommon.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "common/pagestyle.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/nofocusrectanglestyle.h"
 #include "ui_ccategoryview.h"
 
 #include <QAction>
@@ -200,6 +200,7 @@ void CCategoryView::setupButtons()
     player->setIcon(*player->onIcon);
     connect(ui->btnUpFolder, &QPushButton::clicked, this, &CCategoryView::sigUpFolderClicked);
     connect(delegate, &CCategoryViewDelegate::sigReqDirectory, this, &CCategoryView::sigFolderRequested);
+    connect(model, &CCategoryViewModel::sigCurDirSongImage, this, &CCategoryView::sigFolderSongImage);
     connect(ui->btnPlayer, &QPushButton::clicked, this, &CCategoryView::sigPlayerClicked);
     connect(ui->btnRefreshDB, &QPushButton::clicked, this, &CCategoryView::sigRefreshClicked);
 }
@@ -441,6 +442,17 @@ void CCategoryView::listFolder(const QString& dir)
 void CCategoryView::relistCurrentFolder()
 {
     model->meit_sigReqDirectory(model->getcurDir());
+}
+
+void CCategoryView::clearPlayRequest()
+{
+    if (model->playRequested())
+        model->clearPlayRequested();
+}
+
+void CCategoryView::takePendingListings()
+{
+    QCoreApplication::sendPostedEvents(model, QEvent::MetaCall);
 }
 
 void CCategoryView::forgetRememberedRows()

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QModelIndex>
+#include <QPixmap>
 #include <QScroller>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,6 @@ class CCategoryViewModel;
 class NewPushButton;
 class QMenu;
 class QMessageBox;
-class QPixmap;
 class QStyleOption;
 class QTimer;
 
@@ -49,6 +49,11 @@ public:
     void openFolder(const QString& dir);
     void listFolder(const QString& dir);
     void relistCurrentFolder();
+    // Music was sent to the queue from the browser: the mark is cleared.
+    void clearPlayRequest();
+    // Listings the MPD worker handed over in queued calls that still wait
+    // are taken in now (before the page goes).
+    void takePendingListings();
     // The rows remembered per folder depth: forgotten when another root
     // opens; the one of the current depth (0 when none or past the end).
     void forgetRememberedRows();
@@ -114,6 +119,8 @@ signals:
     void sigUpFolderClicked();
     // A folder of the grid was opened.
     void sigFolderRequested(QString path);
+    // The picture of the songs of the folder listed.
+    void sigFolderSongImage(QPixmap picture);
     void sigPlayerClicked();
     void sigRefreshClicked();
 

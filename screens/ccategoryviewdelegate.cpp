@@ -1,7 +1,7 @@
-#include "ccategoryviewdelegate.h"
+#include "screens/ccategoryviewdelegate.h"
 
-#include "ccategoryviewmodel.h"
-#include "windowservices.h"
+#include "common/windowservices.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QEvent>
 #include <QTimer>

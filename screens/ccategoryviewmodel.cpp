@@ -1,7 +1,7 @@
-#include "ccategoryviewmodel.h"
+#include "screens/ccategoryviewmodel.h"
 
-#include "ccommon.h"
-#include "globals.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
 
 #include <QFile>
 #include <QImage>

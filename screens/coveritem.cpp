@@ -1,6 +1,6 @@
-#include "coveritem.h"
+#include "screens/coveritem.h"
 
-#include "csearchfile.h"
+#include "storage/csearchfile.h"
 
 #include <QPainter>
 #include <QPixmap>

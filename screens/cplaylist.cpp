@@ -1,11 +1,11 @@
-#include "cplaylist.h"
+#include "screens/cplaylist.h"
 
-#include "ccommon.h"
-#include "cstyleditemdelegate.h"
-#include "newedit.h"
-#include "pagestyle.h"
-#include "widgetkeyboard.h"
-#include "windowservices.h"
+#include "common/ccommon.h"
+#include "common/newedit.h"
+#include "common/pagestyle.h"
+#include "common/widgetkeyboard.h"
+#include "common/windowservices.h"
+#include "screens/cstyleditemdelegate.h"
 #include "ui_cplaylist.h"
 
 #include <QDataStream>

@@ -1,28 +1,28 @@
-#include "cplayui.h"
+#include "screens/cplayui.h"
 #include "ui_cplayui.h"
 
-#include "ccommon.h"
-#include "clabel.h"
-#include "cmpdcommunication.h"
-#include "coveritem.h"
-#include "cstyleditemdelegate.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "nowplayingformat.h"
-#include "pagestyle.h"
-#include "sliderstyle.h"
-#include "ticker.h"
-#include "upnpbridge.h"
-#include "upnprenderer.h"
+#include "common/ccommon.h"
+#include "common/clabel.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "common/pagestyle.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/upnpbridge.h"
+#include "engine/upnprenderer.h"
+#include "screens/coveritem.h"
+#include "screens/cstyleditemdelegate.h"
+#include "screens/nowplayingformat.h"
+#include "screens/sliderstyle.h"
+#include "screens/ticker.h"
 
 #include <QAbstractProxyModel>
 #include <QBoxLayout>
-#include <QItemSelectionModel>
 #include <QEvent>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -920,9 +920,10 @@ void CPlayUI::setQueueModel(QAbstractItemModel* model)
         table->hideColumn(column);
     table->setColumnWidth(5, kNowPlayingPathColumnWidth);
     const QMargins margins = ui->horizontalLayout_3->contentsMargins();
-    table->setColumnWidth(kTitleColumn, kScreenWidth - kNowPlayingTitleMargin - table->columnWidth(kNumberColumn) -
-                                            table->verticalScrollBar()->width() - margins.left() - margins.right() -
-                                            ui->widget->width());
+    table->setColumnWidth(kTitleColumn, kScreenWidth - kNowPlayingTitleMargin -
+                                            table->columnWidth(kNumberColumn) -
+                                            table->verticalScrollBar()->width() - margins.left() -
+                                            margins.right() - ui->widget->width());
     table->verticalHeader()->hide();
     table->horizontalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -1085,10 +1086,23 @@ void CPlayUI::releaseFocusedPlayMode()
 
 QList<QObject*> CPlayUI::menubarEntries() const
 {
-    return {ui->btnPlayList,  m_browserRefresh,      ui->btnPrev,     ui->btnPlay,   ui->btnNext,
-            ui->btnStop,      ui->labelRepeat_Single, ui->labelRandom, ui->labelSingle, ui->labelRepeat,
-            m_browserPlayer,  ui->btnDisk,           m_btnNas,        m_btnUsbDisk,  ui->labelWireLess,
-            ui->labelWireLine, ui->btnSetting};
+    return {ui->btnPlayList,
+            m_browserRefresh,
+            ui->btnPrev,
+            ui->btnPlay,
+            ui->btnNext,
+            ui->btnStop,
+            ui->labelRepeat_Single,
+            ui->labelRandom,
+            ui->labelSingle,
+            ui->labelRepeat,
+            m_browserPlayer,
+            ui->btnDisk,
+            m_btnNas,
+            m_btnUsbDisk,
+            ui->labelWireLess,
+            ui->labelWireLine,
+            ui->btnSetting};
 }
 
 void CPlayUI::adoptBrowserButtons(QWidget* player, QWidget* refresh)

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "mpdstatus.h"
-#include "song.h"
-#include "upnp/npt_reference.h"
-#include "upnp/plt_devicehost.h"
-#include "upnp/plt_upnp.h"
+#include "engine/mpdstatus.h"
+#include "engine/song.h"
+#include "engine/upnp/npt_reference.h"
+#include "engine/upnp/plt_devicehost.h"
+#include "engine/upnp/plt_upnp.h"
 
 #include <QList>
 #include <QModelIndex>
-#include <QPoint>
 #include <QMutex>
+#include <QPoint>
 #include <QScroller>
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "nowplayingformat.h"
+#include "screens/nowplayingformat.h"
 
-#include "audiooutputs.h"
-#include "mpdstatus.h"
+#include "common/audiooutputs.h"
+#include "engine/mpdstatus.h"
 
 #include <QStringList>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "pagewiring.h"
+#include "screens/pagewiring.h"
 
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "coveritem.h"
-#include "cplaylist.h"
-#include "cplayui.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/upnpbridge.h"
-#include "playlisttablemodel.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/coveritem.h"
+#include "screens/cplaylist.h"
+#include "screens/cplayui.h"
+#include "screens/playlisttablemodel.h"
 
 void wireNowPlaying(CPlayUI* page, CMPDCommunication* worker, PlaylistTableModel* queue)
 {
@@ -34,8 +34,8 @@ void wireNowPlaying(CPlayUI* page, CMPDCommunication* worker, PlaylistTableModel
                      queued);
     QObject::connect(page, SIGNAL(sigVolumeSliderMoved(int)), worker, SLOT(slotSetVolumn(int)), queued);
     if (queue)
-        QObject::connect(page, &CPlayUI::sigCurrentSongIdChange, queue, &PlaylistTableModel::updateCurrentSong,
-                         unique);
+        QObject::connect(page, &CPlayUI::sigCurrentSongIdChange, queue,
+                         &PlaylistTableModel::updateCurrentSong, unique);
 }
 
 void wireBrowser(CCategoryView* page, CMPDCommunication* worker)
@@ -45,9 +45,10 @@ void wireBrowser(CCategoryView* page, CMPDCommunication* worker)
     CCategoryViewDelegate* delegate = page->getdelegate();
     QObject::connect(worker, &CMPDCommunication::sigDirectoryList, model, &CCategoryViewModel::slotRecDirList,
                      unique);
-    QObject::connect(worker, &CMPDCommunication::sigPlayDirectory, model, &CCategoryViewModel::slotPlayDirList,
+    QObject::connect(worker, &CMPDCommunication::sigPlayDirectory, model,
+                     &CCategoryViewModel::slotPlayDirList, unique);
+    QObject::connect(delegate, SIGNAL(sigReqDirectory(QString)), worker, SLOT(slotGetDirectory(QString)),
                      unique);
-    QObject::connect(delegate, SIGNAL(sigReqDirectory(QString)), worker, SLOT(slotGetDirectory(QString)), unique);
     QObject::connect(delegate, SIGNAL(sigPlayDirectory(QString)), worker, SLOT(slotPlayDirectory(QString)),
                      unique);
     QObject::connect(model, SIGNAL(sigSendListAndUri(QStringList*, QString)), worker,
@@ -61,8 +62,8 @@ void wireBrowser(CCategoryView* page, CMPDCommunication* worker)
 
 void wireQueuePage(CPlayList* page, PlaylistTableModel* queue, CMPDCommunication* worker)
 {
-    QObject::connect(worker, SIGNAL(updatePlayList(QList<Song*>*)), queue, SLOT(updatePlaylist(QList<Song*>*)),
-                     Qt::UniqueConnection);
+    QObject::connect(worker, SIGNAL(updatePlayList(QList<Song*>*)), queue,
+                     SLOT(updatePlaylist(QList<Song*>*)), Qt::UniqueConnection);
     QObject::connect(page, SIGNAL(requestPlayList()), worker, SLOT(requestPlaylist()), Qt::QueuedConnection);
     QObject::connect(page, SIGNAL(requestPlayListAndDB()), worker, SLOT(requestPlaylistAndDB()),
                      Qt::QueuedConnection);

@@ -1,8 +1,8 @@
-#include "cudeveventmonitor.h"
+#include "storage/cudeveventmonitor.h"
 
-#include "audiooutput.h"
-#include "audiooutputs.h"
-#include "globals.h"
+#include "common/audiooutputs.h"
+#include "common/globals.h"
+#include "engine/audiooutput.h"
 
 #include <QDebug>
 #include <QMetaObject>

@@ -2,8 +2,8 @@
 // sandbox's music under /opt/media/Music/HDD1. The test plays the MPD
 // supervisor's part: it starts /mpd/start_mpd.sh and kills MPD itself.
 
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
 #include "screens/ccategoryviewmodel.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "boxmpd.h"
-#include "cinotify.h"
-#include "cmpdidleloop.h"
-#include "cmpdstart.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "engine/cmpdidleloop.h"
+#include "engine/cmpdstart.h"
+#include "storage/cinotify.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -6,16 +6,16 @@
 // eject menu and the forced-eject question answer the remote's keys.
 
 #include "../engine/boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "cplayui.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "mainwindow.h"
-#include "remoter.h"
+#include "common/globals.h"
+#include "common/waittips.h"
+#include "engine/enginetypes.h"
+#include "frontpanel/remoter.h"
+#include "main/mainwindow.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/cplayui.h"
 #include "ui_ccategoryview.h"
-#include "waittips.h"
 
 #include <QApplication>
 #include <QListView>

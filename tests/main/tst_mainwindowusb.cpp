@@ -9,12 +9,12 @@
 // with the linked disks.
 
 #include "../engine/boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewmodel.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "mainwindow.h"
-#include "newpushbutton.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "engine/enginetypes.h"
+#include "main/mainwindow.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QApplication>
 #include <QDir>

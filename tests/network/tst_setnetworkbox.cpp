@@ -1,6 +1,6 @@
+#include "common/globals.h"
 #include "fdread.h"
-#include "globals.h"
-#include "setnetwork.h"
+#include "network/setnetwork.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,9 +2,9 @@
 // pages, roles, the requests it turns taps into, and the thumbnail cache
 // ring with cover files in a scratch folder.
 
-#include "ccategoryviewmodel.h"
-#include "enginetypes.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QImage>
 #include <QSignalSpy>

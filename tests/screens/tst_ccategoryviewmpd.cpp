@@ -6,13 +6,13 @@
 // first page is saved there.
 
 #include "../engine/boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "pagewiring.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/pagewiring.h"
 #include "ui_ccategoryview.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
-#include "cplaylist.h"
-#include "cstyleditemdelegate.h"
-#include "mainwindow.h"
-#include "newedit.h"
-#include "newpushbutton.h"
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
+#include "common/newedit.h"
+#include "common/newpushbutton.h"
+#include "common/widgetkeyboard.h"
+#include "main/mainwindow.h"
 #include "queuefixture.h"
+#include "screens/cplaylist.h"
+#include "screens/cstyleditemdelegate.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
 #include "ui_cplaylist.h"
-#include "widgetkeyboard.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,18 +2,18 @@
 // It publishes a UPnP renderer and reads /opt/media and /opt/zorvik, so it
 // runs only inside the box sandbox.
 
-#include "coveritem.h"
-#include "cplayui.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
-#include "skin.h"
-#include "ticker.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "common/skin.h"
+#include "engine/upnp/plt_service.h"
+#include "engine/upnpbridge.h"
+#include "engine/upnprenderer.h"
+#include "screens/coveritem.h"
+#include "screens/cplayui.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
+#include "screens/ticker.h"
 #include "ui_cplayui.h"
-#include "upnp/plt_service.h"
-#include "upnpbridge.h"
-#include "upnprenderer.h"
 
 #include <QApplication>
 #include <QDir>

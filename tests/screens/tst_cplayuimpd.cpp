@@ -3,14 +3,14 @@
 // from outside.
 
 #include "../engine/boxmpd.h"
-#include "cmpdcommunication.h"
-#include "coveritem.h"
-#include "cplayui.h"
-#include "enginetypes.h"
-#include "newpushbutton.h"
-#include "pagewiring.h"
+#include "common/newpushbutton.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "engine/upnp/plt_upnp.h"
+#include "screens/coveritem.h"
+#include "screens/cplayui.h"
+#include "screens/pagewiring.h"
 #include "ui_cplayui.h"
-#include "upnp/plt_upnp.h"
 
 #include <QFile>
 #include <QProcess>

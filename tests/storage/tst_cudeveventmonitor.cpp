@@ -1,6 +1,6 @@
-#include "cudeveventmonitor.h"
-#include "globals.h"
+#include "common/globals.h"
 #include "queuedspy.h"
+#include "storage/cudeveventmonitor.h"
 
 #include <QDir>
 #include <QElapsedTimer>

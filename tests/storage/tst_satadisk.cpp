@@ -1,4 +1,4 @@
-#include "satadisk.h"
+#include "storage/satadisk.h"
 
 #include <QDir>
 #include <QFile>
