@@ -154,7 +154,7 @@ void wire(Bench& b)
     QObject::connect(
         b.worker, &CMPDCommunication::sigDirectoryList, model,
         [&b](QList<CCategoryViewModel::CCategoryViewModelData*>*, QString) {
-            QListView* view = b.page->ui->listView;
+            QListView* view = b.page->findChild<QListView*>(QStringLiteral("listView"));
             const int before = b.counter.paints;
             view->doItemsLayout();
             view->viewport()->repaint();
@@ -199,7 +199,7 @@ bool rowShown(QListView* view, int row)
 // entry, then its first current) and paints it; the time of each page.
 QVector<double> pageThrough(Bench& b, int& faults)
 {
-    QListView* view = b.page->ui->listView;
+    QListView* view = b.page->findChild<QListView*>(QStringLiteral("listView"));
     CCategoryViewModel* model = b.page->getmodel();
     const int perPage = model->pageRows * model->pageColumns;
     QVector<double> times;
@@ -232,7 +232,7 @@ void setUp(Bench& b)
     b.window.resize(kScreenWidth, kScreenHeight);
     b.page = new CCategoryView(&b.window);
     b.page->resize(kScreenWidth, kScreenHeight);
-    b.page->ui->listView->viewport()->installEventFilter(&b.counter);
+    b.page->findChild<QListView*>(QStringLiteral("listView"))->viewport()->installEventFilter(&b.counter);
     b.worker = new CMPDCommunication;
     b.worker->moveToThread(&b.thread);
     QObject::connect(&b.thread, &QThread::finished, b.worker, &QObject::deleteLater);

@@ -8,5 +8,4 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/nowplayingremote.cpp
   frontpanel/browserremote.h
   frontpanel/browserremote.cpp
-  frontpanel/mainwindowremote.cpp
 )

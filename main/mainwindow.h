@@ -24,8 +24,9 @@
 // screens/pagewiring.h (the tests use the same), and touches the pages only
 // through their intent methods.
 //
-// Layers. common/ < engine/, storage/, network/ < screens/ < main/,
-// frontpanel/: a folder includes only from folders below it.
+// Layers. common/ < engine/, storage/, network/ < screens/ < frontpanel/ <
+// main/: a folder includes only from folders below it, and each folder is a
+// static library whose include root holds only that folder.
 
 #include "common/windowservices.h"
 #include "screens/playlisttablemodel.h"
@@ -142,8 +143,9 @@ public slots:
     void slotSetWatchdog();
     void slotSetOLED_IP();
 
-    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
-    // Focus areas, menu bar, play/pause key, volume and the browser arrows.
+    // Remote control: forwarders to the router and the pages' handlers
+    // (main/mainwindowremote.cpp). Focus areas, menu bar, play/pause key,
+    // volume and the browser arrows.
     void slot_RemoterSetSelectmenubar(int remotermenu);
     void slot_RemoterSetSelectmenubutton(int index);
     void slot_RemoterButton_OK_PRESSED(int index);
@@ -167,7 +169,7 @@ public slots:
     void slotStartMenu_timer();
     void slotGotoCurrentSongdir();
 
-    // Remote control, the library browser (frontpanel/mainwindowbrowserremote.cpp).
+    // Remote control, the library browser.
     void slot_RemoterPlayDirectory_button(int code);
     void slot_RemoterPlay_OK_PRESSED();
     void slot_RemoterPlay_OK_RELEASED();
@@ -184,7 +186,7 @@ protected:
     void commandAdopt(CallCommand* command, bool onRunEnd) override;
 
 private:
-    // Remote control (frontpanel/mainwindowremote.cpp).
+    // Remote control (main/mainwindowremote.cpp).
     void setupRemoter();
     void stopRemoter();
     void Remoter_mainhandle(int menu);
@@ -237,7 +239,7 @@ private:
     SetNetwork* setNetwork = nullptr;
     QThread* setNetworkThread = nullptr;
 
-    // Remote control (frontpanel/mainwindowremote.cpp).
+    // Remote control (main/mainwindowremote.cpp).
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
     BrowserRemote* browserRemote = nullptr;

@@ -5,6 +5,7 @@ list(APPEND ZORVIK_SOURCES
   main/languageloader.cpp
   main/mainwindow.h
   main/mainwindow.cpp
+  main/mainwindowremote.cpp
   forms/mainwindow.ui
   main/sigtermsaver.h
   main/sigtermsaver.cpp

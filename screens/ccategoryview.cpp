@@ -82,6 +82,28 @@ void setButtonPictures(NewPushButton* button, const char* on, float onOpacity, c
     button->setOnPixmap(CCommon::preparePixmap(QLatin1String(on), button->size(), onOpacity));
     button->setOffPixmap(CCommon::preparePixmap(QLatin1String(off), button->size(), offOpacity));
 }
+
+// A page flip forward scrolls the grid by one screen.
+const int kPageScrollPixels = 1080;
+
+// A key press as the remote delivers it to a standard widget: keypad
+// modifier, no text, one key, sent at once and not spontaneous.
+void sendRemoteKey(QWidget* target, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::KeypadModifier, QString(), false, 1);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+bool showsPicture(const QLabel* label)
+{
+    return !label->pixmap(Qt::ReturnByValue).isNull();
+}
+
+void setLabelPicture(QLabel* label, const QPixmap* pixmap)
+{
+    if (pixmap)
+        label->setPixmap(*pixmap);
+}
 } // namespace
 
 CCategoryView::CCategoryView(QWidget* parent) : QWidget(parent), ui(new Ui::CCategoryView)
@@ -395,30 +417,6 @@ void CCategoryView::paintEvent(QPaintEvent* event)
 }
 
 // ---------------------------------------------------------- intent methods
-
-namespace {
-// A page flip forward scrolls the grid by one screen.
-const int kPageScrollPixels = 1080;
-
-// A key press as the remote delivers it to a standard widget: keypad
-// modifier, no text, one key, sent at once and not spontaneous.
-void sendRemoteKey(QWidget* target, int key)
-{
-    QKeyEvent event(QEvent::KeyPress, key, Qt::KeypadModifier, QString(), false, 1);
-    QCoreApplication::sendEvent(target, &event);
-}
-
-bool showsPicture(const QLabel* label)
-{
-    return !label->pixmap(Qt::ReturnByValue).isNull();
-}
-
-void setLabelPicture(QLabel* label, const QPixmap* pixmap)
-{
-    if (pixmap)
-        label->setPixmap(*pixmap);
-}
-} // namespace
 
 QString CCategoryView::currentDir() const
 {

@@ -27,6 +27,14 @@ class QTimer;
 class CCategoryView : public QWidget
 {
     Q_OBJECT
+    // The page's own tests look at its form and state.
+    friend class TestCCategoryView;
+    friend class TestCCategoryViewDelegate;
+    friend class TestCCategoryViewMpd;
+    friend class TestMainWindow;
+    friend class TestMainWindowRemote;
+    friend class TestBrowserRemote;
+
 public:
     explicit CCategoryView(QWidget* parent = nullptr);
     ~CCategoryView() override;
@@ -94,20 +102,6 @@ public:
     // The player bar, lent by the now-playing page while the browser shows.
     void holdPlayerBar(QWidget* bar);
 
-    Ui::CCategoryView* ui = nullptr;
-    QPixmap* leftPixmap = nullptr;
-    QPixmap* rightPixmap = nullptr;
-    QPixmap* emptyPixmap = nullptr;
-    QList<int> rowStack;
-    QMenu* ejectMenu = nullptr;
-    QMessageBox* forceEjectBox = nullptr;
-    bool firstReset = true;
-    QStyleOption* styleOption = nullptr;
-    CCategoryViewModel* model = nullptr;
-    CCategoryViewDelegate* delegate = nullptr;
-    QScroller* scroller = nullptr;
-    QTimer* scrollBarTimer = nullptr;
-
 signals:
     void requestPlayListAndDB();
     void requestPlayListAndDB_curDir(QString path);
@@ -141,6 +135,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The form and the page's state are the page's own: others use the
+    // intent methods above.
+    Ui::CCategoryView* ui = nullptr;
+    QPixmap* leftPixmap = nullptr;
+    QPixmap* rightPixmap = nullptr;
+    QPixmap* emptyPixmap = nullptr;
+    QList<int> rowStack;
+    QMenu* ejectMenu = nullptr;
+    QMessageBox* forceEjectBox = nullptr;
+    bool firstReset = true;
+    QStyleOption* styleOption = nullptr;
+    CCategoryViewModel* model = nullptr;
+    CCategoryViewDelegate* delegate = nullptr;
+    QScroller* scroller = nullptr;
+    QTimer* scrollBarTimer = nullptr;
+
     void setupLook();
     void setupArrows();
     void createActions();

@@ -18,6 +18,10 @@ class Ui_CPlayList;
 class CPlayList : public QWidget
 {
     Q_OBJECT
+    // The page's own tests look at its form and state.
+    friend class TestCPlayList;
+    friend class TestMainWindow;
+
 public:
     explicit CPlayList(QWidget* parent = nullptr);
     ~CPlayList() override;
@@ -26,9 +30,6 @@ public:
     // columns; a tap on a row's play or info button is signalled.
     void setQueueModel(QAbstractItemModel* model);
     QString searchText() const;
-
-    Ui_CPlayList* ui;
-    CStyledItemDelegate* m_delegate;
 
 signals:
     void requestPlayList();
@@ -56,6 +57,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The form and the page's state are the page's own: others use the
+    // intent methods above.
+    Ui_CPlayList* ui;
+    CStyledItemDelegate* m_delegate;
+
     void setupButtons();
     void setupTable();
     void restoreGeo();

@@ -156,6 +156,19 @@ bool fileExists(const QString& path)
     return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
 
+// The now-playing queue table: column widths, the row height and the
+// margin beside the title.
+const int kNowPlayingColumnWidths[] = {50, 150, 170, 200, 100, 70, 100, 30};
+const int kNowPlayingPathColumnWidth = 200;
+const int kNowPlayingTitleMargin = 28;
+const int kQueueScrollBarMs = 3000;
+
+// Play-mode buttons, in focus order.
+const int kFastBackward = 0;
+const int kFastForward = 1;
+const int kPlayPause = 2;
+const int kPlayMode = 3;
+const int kRandom = 4;
 } // namespace
 
 CPlayUI::CPlayUI(QWidget* parent)
@@ -893,23 +906,6 @@ void CPlayUI::slot_setticker(QModelIndex current, QModelIndex previous)
 
 // ------------------------------------------------------- intent methods
 
-namespace {
-// The now-playing queue table: column widths, the row height and the
-// margin beside the title.
-const int kNowPlayingColumnWidths[] = {50, 150, 170, 200, 100, 70, 100, 30};
-const int kNowPlayingPathColumnWidth = 200;
-const int kNowPlayingTitleMargin = 28;
-const int kScreenWidth = 1920;
-const int kQueueScrollBarMs = 3000;
-
-// Play-mode buttons, in focus order.
-const int kFastBackward = 0;
-const int kFastForward = 1;
-const int kPlayPause = 2;
-const int kPlayMode = 3;
-const int kRandom = 4;
-} // namespace
-
 void CPlayUI::setQueueModel(QAbstractItemModel* model)
 {
     QTableView* table = ui->tableView;
@@ -920,7 +916,7 @@ void CPlayUI::setQueueModel(QAbstractItemModel* model)
         table->hideColumn(column);
     table->setColumnWidth(5, kNowPlayingPathColumnWidth);
     const QMargins margins = ui->horizontalLayout_3->contentsMargins();
-    table->setColumnWidth(kTitleColumn, kScreenWidth - kNowPlayingTitleMargin -
+    table->setColumnWidth(kTitleColumn, kPageWidth - kNowPlayingTitleMargin -
                                             table->columnWidth(kNumberColumn) -
                                             table->verticalScrollBar()->width() - margins.left() -
                                             margins.right() - ui->widget->width());

@@ -15,9 +15,11 @@
 #include <QStringList>
 #include <QWidget>
 
+class CMPDCommunication;
 class CoverItem;
 class CStyledItemDelegate;
 class NewPushButton;
+class PlaylistTableModel;
 class QAbstractItemModel;
 class QEvent;
 class QGraphicsScene;
@@ -55,38 +57,17 @@ extern QIcon* allrepeatmode_select_on;
 class CPlayUI : public QWidget
 {
     Q_OBJECT
+    // The page's own tests look at its form and state; the wiring function
+    // connects its cover item and its renderer's bridge.
+    friend class TestCPlayUI;
+    friend class TestCPlayUIMpd;
+    friend class TestMainWindow;
+    friend class TestMainWindowRemote;
+    friend void wireNowPlaying(CPlayUI* page, CMPDCommunication* worker, PlaylistTableModel* queue);
+
 public:
     explicit CPlayUI(QWidget* parent = nullptr);
     ~CPlayUI() override;
-
-    Ui_CPlayUI* ui = nullptr;
-    int m_selectedRow = 0;
-    int m_playMode = -1;
-    MPDStatus m_status;
-    QGraphicsScene* m_scene = nullptr;
-    CoverItem* m_coverItem = nullptr;
-    QMutex m_seekMutex;
-    QMutex m_statusMutex;
-    QString m_currentUri;
-    QScroller* m_scroller = nullptr;
-    QTimer* m_scrollBarTimer = nullptr;
-    NewPushButton* m_btnUsbDisk = nullptr;
-    NewPushButton* m_btnNas = nullptr;
-    int m_playState = 0;
-    bool m_firstStatus = true;
-    bool m_firstBrowse = true;
-    // The start-up question and its time limit; null once decided.
-    QMessageBox* m_startQuestion = nullptr;
-    QTimer* m_startQuestionTimer = nullptr;
-    UpnpBridge* m_upnpBridge = nullptr;
-    PLT_UPnP m_upnp;
-    // Retries the UPnP start while the network is not ready yet.
-    QTimer* m_upnpStartTimer = nullptr;
-    int m_upnpStartTries = 0;
-    UpnpRenderer* m_renderer = nullptr;
-    NPT_Reference<PLT_DeviceHost> m_rendererRef;
-    bool m_upnpOn = true;
-    CStyledItemDelegate* m_delegate = nullptr;
 
     void simplifyDisplay();
     void emit_tabviewclick(QModelIndex& index);
@@ -226,6 +207,37 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The form and the page's state are the page's own: others use the
+    // intent methods above.
+    Ui_CPlayUI* ui = nullptr;
+    int m_selectedRow = 0;
+    int m_playMode = -1;
+    MPDStatus m_status;
+    QGraphicsScene* m_scene = nullptr;
+    CoverItem* m_coverItem = nullptr;
+    QMutex m_seekMutex;
+    QMutex m_statusMutex;
+    QString m_currentUri;
+    QScroller* m_scroller = nullptr;
+    QTimer* m_scrollBarTimer = nullptr;
+    NewPushButton* m_btnUsbDisk = nullptr;
+    NewPushButton* m_btnNas = nullptr;
+    int m_playState = 0;
+    bool m_firstStatus = true;
+    bool m_firstBrowse = true;
+    // The start-up question and its time limit; null once decided.
+    QMessageBox* m_startQuestion = nullptr;
+    QTimer* m_startQuestionTimer = nullptr;
+    UpnpBridge* m_upnpBridge = nullptr;
+    PLT_UPnP m_upnp;
+    // Retries the UPnP start while the network is not ready yet.
+    QTimer* m_upnpStartTimer = nullptr;
+    int m_upnpStartTries = 0;
+    UpnpRenderer* m_renderer = nullptr;
+    NPT_Reference<PLT_DeviceHost> m_rendererRef;
+    bool m_upnpOn = true;
+    CStyledItemDelegate* m_delegate = nullptr;
+
     void makePlayModeIcons();
     void setupCover();
     void setupButtonPictures();

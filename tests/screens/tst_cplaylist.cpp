@@ -37,18 +37,8 @@ struct QueuePage
     QueuePage()
     {
         proxy.setSourceModel(&model);
-        QTableView* table = page.ui->tableView;
-        table->setModel(&proxy);
-        for (int col = 0; col < kColumnWidths.count(); ++col)
-            table->setColumnWidth(col, kColumnWidths.at(col));
-        for (int col : kHiddenColumns)
-            table->setColumnHidden(col, true);
-        table->verticalHeader()->hide();
-        table->verticalHeader()->setDefaultSectionSize(30);
-        table->setContextMenuPolicy(Qt::ActionsContextMenu);
-        table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->setSelectionMode(QAbstractItemView::SingleSelection);
-        QObject::connect(page.ui->searchLineEdit, &QLineEdit::textChanged, &proxy,
+        page.setQueueModel(&proxy);
+        QObject::connect(&page, &CPlayList::sigSearchTextChanged, &proxy,
                          [this](const QString& text) { proxy.setFilterRegExp(text); });
         QObject::connect(&model, &PlaylistTableModel::sigPlayListUpdatedFinished, &page,
                          &CPlayList::slotUpdateListCount);
