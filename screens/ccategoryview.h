@@ -31,9 +31,7 @@ class CCategoryView : public QWidget
     friend class TestCCategoryView;
     friend class TestCCategoryViewDelegate;
     friend class TestCCategoryViewMpd;
-    friend class TestMainWindow;
     friend class TestMainWindowRemote;
-    friend class TestBrowserRemote;
 
 public:
     explicit CCategoryView(QWidget* parent = nullptr);

@@ -20,7 +20,6 @@ class CPlayList : public QWidget
     Q_OBJECT
     // The page's own tests look at its form and state.
     friend class TestCPlayList;
-    friend class TestMainWindow;
 
 public:
     explicit CPlayList(QWidget* parent = nullptr);

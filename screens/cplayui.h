@@ -61,7 +61,6 @@ class CPlayUI : public QWidget
     // connects its cover item and its renderer's bridge.
     friend class TestCPlayUI;
     friend class TestCPlayUIMpd;
-    friend class TestMainWindow;
     friend class TestMainWindowRemote;
     friend void wireNowPlaying(CPlayUI* page, CMPDCommunication* worker, PlaylistTableModel* queue);
 

@@ -15,7 +15,8 @@
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
 #include "screens/cplayui.h"
-#include "ui_ccategoryview.h"
+#include <QLabel>
+#include <QListView>
 
 #include <QApplication>
 #include <QListView>
@@ -112,7 +113,7 @@ private:
     void keys(const QList<int>& codes);
 
     CCategoryView* browser() const { return m_window->findChild<CCategoryView*>(); }
-    QListView* view() const { return browser()->ui->listView; }
+    QListView* view() const { return browser()->findChild<QListView*>(QStringLiteral("listView")); }
     CCategoryViewModel* model() const { return browser()->getmodel(); }
 
     MainWindow* m_window = nullptr;
@@ -242,8 +243,8 @@ void TestBrowserRemote::gridKeys()
 void TestBrowserRemote::pageFlipsShowTheNewPage()
 {
     openFolder(kMany, kManyCount);
-    QLabel* leftArrow = browser()->ui->lableft;
-    QLabel* rightArrow = browser()->ui->labright;
+    auto* leftArrow = browser()->findChild<QLabel*>(QStringLiteral("lableft"));
+    auto* rightArrow = browser()->findChild<QLabel*>(QStringLiteral("labright"));
     const auto showsPicture = [](QLabel* label) { return !label->pixmap(Qt::ReturnByValue).isNull(); };
     struct Flip
     {

@@ -1,6 +1,7 @@
 #include "common/callcommand.h"
 #include "common/globals.h"
 #include "common/newedit.h"
+#include "common/newpushbutton.h"
 #include "common/waittips.h"
 #include "common/widgetkeyboard.h"
 #include "engine/song.h"
@@ -10,9 +11,9 @@
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
-#include "ui_ccategoryview.h"
-#include "ui_cplaylist.h"
-#include "ui_cplayui.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 
 #include <QPointer>
 #include <QPushButton>
@@ -178,7 +179,8 @@ void TestMainWindow::tapOnQueueRowPlaysThatSongUnderFilter()
     auto* page = window->findChild<CPlayUI*>();
     auto* queuePage = window->findChild<CPlayList*>();
     QVERIFY(page && queuePage);
-    QTableView* table = page->ui->tableView;
+    auto* table = page->findChild<QTableView*>(QStringLiteral("tableView"));
+    QVERIFY(table);
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
     QVERIFY(proxy);
     auto* model = qobject_cast<PlaylistTableModel*>(proxy->sourceModel());
@@ -202,12 +204,14 @@ void TestMainWindow::tapOnQueueRowPlaysThatSongUnderFilter()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).toUInt(), 1u);
 
-    queuePage->ui->searchLineEdit->setText("blue");
+    auto* search = queuePage->findChild<QLineEdit*>(QStringLiteral("searchLineEdit"));
+    QVERIFY(search);
+    search->setText("blue");
     QCOMPARE(proxy->rowCount(), 2);
     emit table->clicked(proxy->index(1, 2));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).toUInt(), 3u);
-    queuePage->ui->searchLineEdit->clear();
+    search->clear();
 }
 
 void TestMainWindow::browserAndPlayerShareThePlayerBar()
@@ -215,7 +219,7 @@ void TestMainWindow::browserAndPlayerShareThePlayerBar()
     auto* page = window->findChild<CPlayUI*>();
     auto* browser = window->findChild<CCategoryView*>();
     QVERIFY(page && browser);
-    QWidget* bar = page->ui->widgetPlayerBar;
+    QWidget* bar = page->playerBar();
 
     window->slotShowHWdisk();
     QVERIFY(!browser->isHidden());
@@ -225,9 +229,9 @@ void TestMainWindow::browserAndPlayerShareThePlayerBar()
     QCOMPARE(browser->getmodel()->getcurDir(), QString("Music"));
     QVERIFY(browser->isAncestorOf(bar));
     QVERIFY(!bar->isHidden());
-    QVERIFY(!browser->ui->btnPlayer->isHidden());
+    QVERIFY(!browser->playerButton()->isHidden());
 
-    browser->ui->btnPlayer->click();
+    browser->playerButton()->click();
     QVERIFY(browser->isHidden());
     QVERIFY(!page->isHidden());
     QCOMPARE(int(current_page), 1);
@@ -237,7 +241,7 @@ void TestMainWindow::browserAndPlayerShareThePlayerBar()
 
     window->slotShowHWdisk();
     QCOMPARE(int(current_menu), 0); // later entries: the folder list
-    browser->ui->btnPlayer->click();
+    browser->playerButton()->click();
 }
 
 void TestMainWindow::upFolderWalksToTheRoot_data()
@@ -254,15 +258,16 @@ void TestMainWindow::upFolderWalksToTheRoot()
     QFETCH(QString, start);
     QFETCH(QStringList, walk);
     auto* browser = window->findChild<CCategoryView*>();
-    auto* page = window->findChild<CPlayUI*>();
     window->slotAutoShowUsbdisk(start);
     QVERIFY(!browser->isHidden());
     for (const QString& expected : walk) {
         window->slotGoToUpperFolder();
         QCOMPARE(browser->getmodel()->getcurDir(), expected);
     }
-    QVERIFY(!page->ui->btnPlayList->getflag()); // nothing further up
-    browser->ui->btnPlayer->click();
+    auto* up = window->findChild<NewPushButton*>(QStringLiteral("btnPlayList"));
+    QVERIFY(up);
+    QVERIFY(!up->getflag()); // nothing further up
+    browser->playerButton()->click();
 }
 
 void TestMainWindow::cleanupTestCase()
