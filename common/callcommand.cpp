@@ -41,7 +41,7 @@ void CallCommand::run()
         return;
     }
     reportOutput(pipe);
-    emit sigFinished(finishCode(pclose(pipe)));
+    emit sigFinished(finishCode(CCommon::closeCommandPipe(pipe)));
 }
 
 void CallCommand::reportOutput(FILE* pipe)

@@ -1,5 +1,8 @@
 #include "common/ccommon.h"
 
+#include "common/childprocess.h"
+#include "common/childqprocess.h"
+
 #include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
@@ -7,7 +10,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QProcess>
 #include <QScroller>
 
 #include <fcntl.h>
@@ -66,9 +68,12 @@ void drawStretched(QPainter& painter, const QString& file, const QRect& target)
 FILE* CCommon::openCommandPipe(const QString& cmd)
 {
     const QByteArray line = (cmd + QLatin1String(kMergeStderr)).toUtf8();
-    // "e": the read end is not handed to commands started meanwhile by
-    // other threads.
-    return popen(line.constData(), "re");
+    return ChildProcess::openRead(line);
+}
+
+int CCommon::closeCommandPipe(FILE* pipe)
+{
+    return ChildProcess::closeRead(pipe);
 }
 
 bool CCommon::readOutputPiece(FILE* pipe, QByteArray& piece)
@@ -92,7 +97,7 @@ QString CCommon::sysCmdReturnStdOutPut(const QString& cmd, int* status)
     QByteArray piece;
     while (readOutputPiece(pipe, piece))
         output += piece;
-    const int result = pclose(pipe);
+    const int result = closeCommandPipe(pipe);
     if (status)
         *status = result;
     // Decoded once, so that a character cut between two pieces survives.
@@ -107,7 +112,7 @@ int CCommon::sysCmd(const QString& cmd)
     QByteArray piece;
     while (readOutputPiece(pipe, piece)) {
     }
-    const int status = pclose(pipe);
+    const int status = closeCommandPipe(pipe);
     if (status == -1 || diedBySignal(status))
         return -1;
     return status;
@@ -119,7 +124,7 @@ int CCommon::checkProceWorking(QString name)
         return -1;
     // The listing is read straight from ps, without a shell and without a
     // temporary file.
-    QProcess ps;
+    ChildQProcess ps;
     ps.setProcessChannelMode(QProcess::SeparateChannels);
     ps.setStandardErrorFile(QProcess::nullDevice());
     ps.start(QLatin1String(kProcessListProgram), QStringList() << QLatin1String(kProcessListArgument),

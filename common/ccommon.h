@@ -40,8 +40,12 @@ public:
     static bool makePrivateFile(const QString& path);
 
     // Starts cmd under the shell with " 2>&1" appended; null on failure.
-    // Close it with pclose().
+    // The shell gets only the standard descriptors of the program. Close it
+    // with closeCommandPipe().
     static FILE* openCommandPipe(const QString& cmd);
+    // Closes the pipe and waits for the shell: its raw wait status, -1 when
+    // that fails.
+    static int closeCommandPipe(FILE* pipe);
     // Reads the next output piece of at most kOutputPieceSize bytes: a line
     // with its line feed, or part of a longer line. False at end of output.
     static bool readOutputPiece(FILE* pipe, QByteArray& piece);

@@ -16,4 +16,10 @@ list(APPEND ZORVIK_SOURCES
   common/frontpanelport.cpp
   common/windowservices.h
   common/windowservices.cpp
+  common/childprocess.h
+  common/childprocess.cpp
+  common/childqprocess.h
+  common/childqprocess.cpp
+  common/threadending.h
+  common/threadending.cpp
 )

@@ -2,6 +2,7 @@
 
 #include "common/audiooutputs.h"
 #include "common/ccommon.h"
+#include "common/childprocess.h"
 #include "common/globals.h"
 #include "engine/cmpdcommunication.h"
 
@@ -46,9 +47,9 @@ void applyOutput(const QString& name, const QString& card)
 {
     const QString copy =
         QStringLiteral("cp -rf /mpd/mpd_%1.conf /var/lib/mpd/mpd.conf").arg(CCommon::shellQuote(name));
-    std::system(copy.toLocal8Bit().constData());
+    ChildProcess::runShell(copy.toLocal8Bit());
     const QString setCard = QStringLiteral("/mpd/setasound.sh %1").arg(CCommon::shellQuote(card));
-    std::system(setCard.toLocal8Bit().constData());
+    ChildProcess::runShell(setCard.toLocal8Bit());
     CMPDCommunication::MPDStop();
     storeOutput(name);
     QThread::msleep(kSettleDelayMs);

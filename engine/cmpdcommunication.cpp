@@ -3,6 +3,7 @@
 #include "common/windowservices.h"
 #include "engine/mpdparse.h"
 
+#include <QDebug>
 #include <QMetaMethod>
 #include <QSet>
 #include <QTimer>
@@ -36,6 +37,17 @@ template <typename Record> bool freeUnreceived(bool received, QList<Record*>* li
     qDeleteAll(*list);
     delete list;
     return true;
+}
+
+// MPD reads one command a line and the client library quotes only '"' and
+// '\': an argument with a line break would end the command early and make
+// the rest of it commands of their own. Such an argument is never sent.
+bool sendableArgument(const QString& argument, const char* command)
+{
+    if (!argument.contains(QLatin1Char('\n')) && !argument.contains(QLatin1Char('\r')))
+        return true;
+    qWarning() << "CMPDCommunication:" << command << "refused for an argument with a line break:" << argument;
+    return false;
 }
 
 ListingData* newRecord(int type, const QString& name)
@@ -425,6 +437,8 @@ void CMPDCommunication::addListToQueuePlayUri(QStringList* songlist, QString uri
     mpd_run_clear(m_conn);
     int playId = -1;
     for (const QString& song : qAsConst(*list)) {
+        if (!sendableArgument(song, "add"))
+            continue;
         const QByteArray utf8 = song.toUtf8();
         if (song == uri)
             playId = mpd_run_add_id(m_conn, utf8.constData());
@@ -439,7 +453,7 @@ void CMPDCommunication::addListToQueuePlayUri(QStringList* songlist, QString uri
 
 void CMPDCommunication::slotLoad(QString uri)
 {
-    if (checkConnection(m_conn) < 0)
+    if (!sendableArgument(uri, "load") || checkConnection(m_conn) < 0)
         return;
     mpd_run_clear(m_conn);
     mpd_run_load(m_conn, uri.toUtf8().constData());
@@ -451,7 +465,7 @@ void CMPDCommunication::slotLoad(QString uri)
 
 void CMPDCommunication::slotUpnpOnSetUri(QString string)
 {
-    if (checkConnection(m_conn) < 0)
+    if (!sendableArgument(string, "addid") || checkConnection(m_conn) < 0)
         return;
     mpd_run_clear(m_conn);
     const int id = mpd_run_add_id_to(m_conn, string.toUtf8().constData(), 0);
@@ -479,6 +493,8 @@ int CMPDCommunication::requestUpdateDataBase()
 
 int CMPDCommunication::requestUpdateDataBase(QString& path)
 {
+    if (!sendableArgument(path, "update"))
+        return -1;
     return startUpdate(path.toUtf8().constData());
 }
 
@@ -504,6 +520,8 @@ void CMPDCommunication::requestPlaylistAndDB_curDir(QString path)
 
 bool CMPDCommunication::sendListing(const QString& path)
 {
+    if (!sendableArgument(path, "lsinfo"))
+        return false;
     mpd_send_list_meta(m_conn, path.toUtf8().constData());
     return checkConnection(m_conn) >= 0;
 }

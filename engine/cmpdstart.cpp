@@ -1,5 +1,6 @@
 #include "engine/cmpdstart.h"
 
+#include "common/childprocess.h"
 #include "common/globals.h"
 
 #include <QMutexLocker>
@@ -57,6 +58,8 @@ void writeAll(int fd, const char* text, size_t length)
         if (log <= STDERR_FILENO)
             fcntl(log, F_SETFD, 0);
     }
+    // MPD gets none of the program's sockets and files.
+    ChildProcess::keepOnlyStandardDescriptors();
     execl(kScript, "", static_cast<char*>(nullptr));
     const int error = errno;
     if (error >= 0 && error < ExecErrorTexts::kCount) {

@@ -11,6 +11,10 @@ const char kRelTime[] = "REL_TIME";
 const char kOne[] = "1";
 const char kZeroTime[] = "00:00:00";
 const char kStatusOk[] = "OK";
+const char kNetworkMedium[] = "NETWORK";
+// UPnP AV errors of AVTransport.
+const unsigned int kIllegalSeekTarget = 711;
+const unsigned int kPlaySpeedNotSupported = 717;
 
 // Seconds as a time stamp; a negative count is taken as 0.
 NPT_String timeStamp(int seconds)
@@ -58,8 +62,17 @@ NPT_Result UpnpRenderer::OnPause(PLT_ActionReference&)
     return NPT_SUCCESS;
 }
 
-NPT_Result UpnpRenderer::OnPlay(PLT_ActionReference&)
+NPT_Result UpnpRenderer::OnPlay(PLT_ActionReference& action)
 {
+    NPT_String speed;
+    const NPT_Result result = action->GetArgumentValue("Speed", speed);
+    if (NPT_FAILED(result))
+        return result;
+    // MPD plays at normal speed only.
+    if (speed.Compare(kOne, false) != 0) {
+        action->SetError(kPlaySpeedNotSupported, "Play speed not supported");
+        return NPT_FAILURE;
+    }
     m_bridge->OnPlay();
     return NPT_SUCCESS;
 }
@@ -82,9 +95,10 @@ NPT_Result UpnpRenderer::OnSeek(PLT_ActionReference& action)
     if (unit.Compare(kRelTime, false) != 0)
         return NPT_SUCCESS;
     unsigned int seconds = 0;
-    result = PLT_Didl::ParseTimeStamp(target, seconds);
-    if (NPT_FAILED(result))
-        return result;
+    if (NPT_FAILED(PLT_Didl::ParseTimeStamp(target, seconds))) {
+        action->SetError(kIllegalSeekTarget, "Illegal seek target");
+        return NPT_FAILURE;
+    }
     m_bridge->OnSeek(long(seconds));
     return NPT_SUCCESS;
 }
@@ -113,6 +127,7 @@ NPT_Result UpnpRenderer::OnSetAVTransportURI(PLT_ActionReference& action)
     transport->SetStateVariable("CurrentTrackURI", uri);
     transport->SetStateVariable("CurrentTrackMetadata", metaData);
     transport->SetStateVariable("AVTransportURIMetaData", metaData);
+    transport->SetStateVariable("PlaybackStorageMedium", kNetworkMedium);
     transport->SetStateVariable("TransportState", "TRANSITIONING");
     transport->SetStateVariable("TransportStatus", kStatusOk);
     m_bridge->OnSetAVTransportURI(QString::fromUtf8(uri.GetChars()));

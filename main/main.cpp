@@ -1,3 +1,4 @@
+#include "common/childprocess.h"
 #include "common/globals.h"
 #include "engine/audiooutput.h"
 #include "engine/enginetypes.h"
@@ -25,14 +26,14 @@ const char* const kFontFamily = "PingFang SC";
 // run, which the USB-disk worker makes again.
 void removeLeftovers()
 {
-    std::system("rm -rf /opt/zorvik/config.ini.*");
-    std::system("rm -rf /opt/media/usb/*");
+    ChildProcess::runShell("rm -rf /opt/zorvik/config.ini.*");
+    ChildProcess::runShell("rm -rf /opt/media/usb/*");
 }
 
 void startSambaWhenDiskMounted(QSettings& sataConfig)
 {
     if (sataConfig.value(QStringLiteral("atadisk"), false).toBool())
-        std::system("/etc/init.d/samba start");
+        ChildProcess::runShell("/etc/init.d/samba start");
 }
 } // namespace
 

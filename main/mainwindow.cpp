@@ -10,8 +10,10 @@
 #include "common/globals.h"
 #include "common/newedit.h"
 #include "common/newpushbutton.h"
+#include "common/pagestyle.h"
 #include "common/plainmessage.h"
 #include "common/skin.h"
+#include "common/threadending.h"
 #include "common/waittips.h"
 #include "common/widgetkeyboard.h"
 #include "engine/audiooutput.h"
@@ -19,14 +21,22 @@
 #include "engine/cmpdcommunication.h"
 #include "engine/cmpdidleloop.h"
 #include "engine/cmpdstart.h"
+#include "engine/upnpbridge.h"
 #include "network/setnetwork.h"
 #include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/coveritem.h"
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
+#include "screens/cstyleditemdelegate.h"
 #include "screens/pagewiring.h"
 #include "storage/cinotify.h"
 #include "storage/cudeveventmonitor.h"
 #include "storage/usbdisk.h"
+#include "ui_ccategoryview.h"
+#include "ui_cplaylist.h"
+#include "ui_cplayui.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -687,6 +697,14 @@ void MainWindow::slotHandleMPDMessage(QString msg)
     showPlainMessage(msg);
 }
 
+// Ends the thread within the bound; see ThreadEnding.
+bool MainWindow::endThread(QThread*& thread)
+{
+    const bool ended = ThreadEnding::endWithin(thread, kThreadStopWaitMs);
+    thread = nullptr;
+    return ended;
+}
+
 // The box never destroys its main window; a test does. Every worker thread
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
@@ -697,9 +715,10 @@ void MainWindow::stopWorkerThreads()
     delete inotify;
     inotify = nullptr;
     if (mpdCommThread) {
-        mpdCommThread->quit();
-        mpdCommThread->wait(kThreadStopWaitMs);
-        mpdComm = nullptr; // deleted in its own thread as it ended
+        // Deleted in its own thread as it ends; left behind with it when
+        // it does not end in time.
+        endThread(mpdCommThread);
+        mpdComm = nullptr;
     }
     delete mpdIdleLoop;
     mpdIdleLoop = nullptr;
@@ -710,18 +729,16 @@ void MainWindow::stopWorkerThreads()
     categoryView->takePendingListings();
     QCoreApplication::sendPostedEvents(&playlistTableModel, QEvent::MetaCall);
     if (usbDiskThread) {
-        usbDiskThread->quit();
         // A worker still in a command is left behind rather than deleted
         // under its running slot.
-        if (usbDiskThread->wait(kThreadStopWaitMs))
+        if (endThread(usbDiskThread))
             delete usbDisk;
         usbDisk = nullptr;
     }
     delete udevMonitor;
     udevMonitor = nullptr;
     if (setNetworkThread) {
-        setNetworkThread->quit();
-        if (setNetworkThread->wait(kThreadStopWaitMs))
+        if (endThread(setNetworkThread))
             delete setNetwork;
         setNetwork = nullptr;
     }

@@ -213,6 +213,7 @@ private:
     int outputVolume() const;
     void openBootMpdGate();
     void stopWorkerThreads();
+    bool endThread(QThread*& thread);
 
     Ui::MainWindow* ui = nullptr;
     QList<QWidget*> pages;

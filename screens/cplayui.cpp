@@ -59,10 +59,11 @@ const int kCoverMinimumSide = 442;
 const int kDriveButtonSide = 120;
 // The queue table's scroll bar hides this long after the list came to rest.
 const int kScrollBarHideMs = 1000;
-// The UPnP library cannot start while the network interface is still coming
-// up (its address tentative): retry once a second for a minute.
-const int kUpnpStartRetryMs = 1000;
-const int kUpnpStartTries = 60;
+// The UPnP library cannot start while the network is not up (no interface,
+// or its address still tentative): retry while the renderer is switched on,
+// first after a second, then each time twice as late, at most every 10 s.
+const int kUpnpStartFirstRetryMs = 1000;
+const int kUpnpStartLongestRetryMs = 10000;
 // Fast seek: five seconds each way; forward past the end lands this many
 // seconds before it.
 const int kFastSeekSeconds = 5;
@@ -306,7 +307,6 @@ void CPlayUI::setupQueueTable()
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->verticalScrollBar()->setStyleSheet(str(kTableScrollBarStyle));
 
-    qRegisterMetaType<MPDStatus>("MPDStatus");
     connect(this, &CPlayUI::sigMPDPlayStatus, this, &CPlayUI::slotMPDPlayStatus, Qt::QueuedConnection);
 
     m_scrollBarTimer = new QTimer(this);
@@ -614,18 +614,19 @@ void CPlayUI::startUpnpEngine()
 {
     if (!m_upnpStartTimer) {
         m_upnpStartTimer = new QTimer(this);
-        m_upnpStartTimer->setInterval(kUpnpStartRetryMs);
+        m_upnpStartTimer->setSingleShot(true);
         connect(m_upnpStartTimer, &QTimer::timeout, this, &CPlayUI::retryUpnpStart);
     }
-    m_upnpStartTries = 0;
+    m_upnpStartTimer->stop();
     if (NPT_FAILED(m_upnp.Start()))
-        m_upnpStartTimer->start();
+        m_upnpStartTimer->start(kUpnpStartFirstRetryMs);
 }
 
 void CPlayUI::retryUpnpStart()
 {
-    if (!NPT_FAILED(m_upnp.Start()) || ++m_upnpStartTries >= kUpnpStartTries)
-        m_upnpStartTimer->stop();
+    if (!m_upnpOn || !NPT_FAILED(m_upnp.Start()))
+        return;
+    m_upnpStartTimer->start(qMin(2 * m_upnpStartTimer->interval(), kUpnpStartLongestRetryMs));
 }
 
 void CPlayUI::slotStopUpnp()

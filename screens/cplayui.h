@@ -231,7 +231,6 @@ private:
     PLT_UPnP m_upnp;
     // Retries the UPnP start while the network is not ready yet.
     QTimer* m_upnpStartTimer = nullptr;
-    int m_upnpStartTries = 0;
     UpnpRenderer* m_renderer = nullptr;
     NPT_Reference<PLT_DeviceHost> m_rendererRef;
     bool m_upnpOn = true;

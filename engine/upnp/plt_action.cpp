@@ -75,6 +75,18 @@ bool validTyped(const PLT_StateVariableDesc& variable, const std::string& value)
     return true;
 }
 
+// Below 0x20 and DEL: line breaks would end a command line of MPD's
+// protocol, and no URI, unit, target or name holds one.
+bool holdsControlCharacter(const std::string& value)
+{
+    for (const char c : value) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            return true;
+    }
+    return false;
+}
+
 bool allowedValue(const PLT_StateVariableDesc& variable, const std::string& value)
 {
     if (!variable.checkAllowed)
@@ -115,6 +127,10 @@ bool PLT_Action::checkValue(const PLT_ArgumentDesc& argument, const std::string&
 {
     const PLT_StateVariableDesc* variable =
         m_service ? m_service->FindStateVariableDesc(argument.relatedStateVariable) : nullptr;
+    if (!(variable && variable->freeText) && holdsControlCharacter(value)) {
+        SetError(UPNP_ERROR_INVALID_ARGS, kInvalidArgs);
+        return false;
+    }
     if (variable && (!validTyped(*variable, value) || !allowedValue(*variable, value))) {
         SetError(UPNP_ERROR_INVALID_ARGS, kInvalidArgs);
         return false;

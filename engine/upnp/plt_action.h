@@ -33,9 +33,9 @@ public:
     void AddInputArgument(const std::string& name, const std::string& value);
 
     // Checks the sent arguments against the description: every in-argument
-    // present and of its variable's type, range and allowed values, and
-    // InstanceID 0. Sets the error (402, or the service's invalid-instance
-    // code) and returns false when they are not.
+    // present and of its variable's type, range and allowed values, no
+    // control character outside free text, and InstanceID 0. Sets the error (402, or the service's
+    // invalid-instance code) and returns false when they are not.
     bool VerifyArguments();
 
     // 0 and the text of an in-argument the action has.

@@ -14,6 +14,11 @@ PLT_StateVariableDesc var(const char* name, const char* type, const char* initia
     return {name, type, false, initial, {}, false, false, 0, 0};
 }
 
+PLT_StateVariableDesc text(const char* name, const char* initial)
+{
+    return {name, "string", false, initial, {}, false, false, 0, 0, true};
+}
+
 PLT_StateVariableDesc evented(const char* name, const char* initial)
 {
     return {name, "string", true, initial, {}, false, false, 0, 0};
@@ -58,16 +63,14 @@ const char* keptName(const std::string& name)
     return names.back().c_str();
 }
 
-// Get and Set of one RenderingControl video setting.
+// The Get of one RenderingControl video setting. The box has no picture:
+// the settings are reported, never set.
 void addSetting(PLT_ServiceDesc& desc, const char* name, const char* type, long min, long max)
 {
     const std::string n(name);
     const char* get = keptName("Get" + n);
-    const char* set = keptName("Set" + n);
     const char* current = keptName("Current" + n);
-    const char* desired = keptName("Desired" + n);
     desc.actions.push_back(instanceAction(get, {out(current, name)}));
-    desc.actions.push_back(instanceAction(set, {in(desired, name)}));
     desc.variables.push_back(ranged(name, type, "0", min, max));
 }
 
@@ -83,8 +86,6 @@ PLT_ServiceDesc makeAVTransport()
     d.actions = {
         instanceAction("SetAVTransportURI", {in("CurrentURI", "AVTransportURI"),
                                              in("CurrentURIMetaData", "AVTransportURIMetaData")}),
-        instanceAction("SetNextAVTransportURI", {in("NextURI", "NextAVTransportURI"),
-                                                 in("NextURIMetaData", "NextAVTransportURIMetaData")}),
         instanceAction(
             "GetMediaInfo",
             {out("NrTracks", "NumberOfTracks"), out("MediaDuration", "CurrentMediaDuration"),
@@ -109,12 +110,10 @@ PLT_ServiceDesc makeAVTransport()
         instanceAction("Stop"),
         instanceAction("Play", {in("Speed", "TransportPlaySpeed")}),
         instanceAction("Pause"),
-        instanceAction("Record"),
         instanceAction("Seek", {in("Unit", "A_ARG_TYPE_SeekMode"), in("Target", "A_ARG_TYPE_SeekTarget")}),
         instanceAction("Next"),
         instanceAction("Previous"),
         instanceAction("SetPlayMode", {in("NewPlayMode", "CurrentPlayMode")}),
-        instanceAction("SetRecordQualityMode", {in("NewRecordQualityMode", "CurrentRecordQualityMode")}),
         instanceAction("GetCurrentTransportActions", {out("Actions", "CurrentTransportActions")}),
     };
     d.variables = {
@@ -136,12 +135,12 @@ PLT_ServiceDesc makeAVTransport()
         ranged("CurrentTrack", "ui4", "0", 0, 4294967295L),
         var("CurrentTrackDuration", "string", "00:00:00"),
         var("CurrentMediaDuration", "string", "00:00:00"),
-        var("CurrentTrackMetaData", "string", ""),
+        text("CurrentTrackMetaData", ""),
         var("CurrentTrackURI", "string", ""),
         var("AVTransportURI", "string", ""),
-        var("AVTransportURIMetaData", "string", ""),
+        text("AVTransportURIMetaData", ""),
         var("NextAVTransportURI", "string", "NOT_IMPLEMENTED"),
-        var("NextAVTransportURIMetaData", "string", "NOT_IMPLEMENTED"),
+        text("NextAVTransportURIMetaData", "NOT_IMPLEMENTED"),
         var("RelativeTimePosition", "string", "00:00:00"),
         var("AbsoluteTimePosition", "string", "00:00:00"),
         var("RelativeCounterPosition", "i4", "2147483647"),
@@ -169,13 +168,6 @@ PLT_ServiceDesc makeConnectionManager()
                       {}};
     d.actions = {
         {"GetProtocolInfo", {out("Source", "SourceProtocolInfo"), out("Sink", "SinkProtocolInfo")}},
-        {"PrepareForConnection",
-         {in("RemoteProtocolInfo", "A_ARG_TYPE_ProtocolInfo"),
-          in("PeerConnectionManager", "A_ARG_TYPE_ConnectionManager"),
-          in("PeerConnectionID", "A_ARG_TYPE_ConnectionID"), in("Direction", "A_ARG_TYPE_Direction"),
-          out("ConnectionID", "A_ARG_TYPE_ConnectionID"), out("AVTransportID", "A_ARG_TYPE_AVTransportID"),
-          out("RcsID", "A_ARG_TYPE_RcsID")}},
-        {"ConnectionComplete", {in("ConnectionID", "A_ARG_TYPE_ConnectionID")}},
         {"GetCurrentConnectionIDs", {out("ConnectionIDs", "CurrentConnectionIDs")}},
         {"GetCurrentConnectionInfo",
          {in("ConnectionID", "A_ARG_TYPE_ConnectionID"), out("RcsID", "A_ARG_TYPE_RcsID"),
@@ -235,11 +227,7 @@ PLT_ServiceDesc makeRenderingControl()
         instanceAction("GetVolume", {kChannel, out("CurrentVolume", "Volume")}),
         instanceAction("SetVolume", {kChannel, in("DesiredVolume", "Volume")}),
         instanceAction("GetVolumeDB", {kChannel, out("CurrentVolume", "VolumeDB")}),
-        instanceAction("SetVolumeDB", {kChannel, in("DesiredVolume", "VolumeDB")}),
-        instanceAction("GetVolumeDBRange",
-                       {kChannel, out("MinValue", "VolumeDB"), out("MaxValue", "VolumeDB")}),
         instanceAction("GetLoudness", {kChannel, out("CurrentLoudness", "Loudness")}),
-        instanceAction("SetLoudness", {kChannel, in("DesiredLoudness", "Loudness")}),
     };
     d.actions.insert(d.actions.end(), audio.begin(), audio.end());
     const std::vector<PLT_StateVariableDesc> variables = {
@@ -247,8 +235,8 @@ PLT_ServiceDesc makeRenderingControl()
         ranged("Volume", "ui2", "100", 0, 100),
         ranged("VolumeDB", "i2", "0", -32767, 32767),
         var("Loudness", "boolean", "0"),
-        listed("A_ARG_TYPE_Channel", "Master",
-               {"Master", "LF", "RF", "CF", "LFE", "LS", "RS", "LFC", "RFC", "SD", "SL", "SR", "T", "B"}),
+        // The box has one volume: the master channel.
+        listed("A_ARG_TYPE_Channel", "Master", {"Master"}, true),
         var("A_ARG_TYPE_InstanceID", "ui4", "0"),
         listed("A_ARG_TYPE_PresetName", "FactoryDefaults", {"FactoryDefaults"}),
     };

@@ -33,6 +33,9 @@ struct PLT_StateVariableDesc
     bool hasRange;
     long minimum;
     long maximum;
+    // Free text (DIDL-Lite metadata): may hold line breaks and tabs. Every
+    // other argument is refused when it holds a control character.
+    bool freeText = false;
 };
 
 struct PLT_ServiceDesc

@@ -135,8 +135,10 @@ bool PLT_UPnP::GetDocument(const std::string& path, std::string& content) const
 
 NPT_Result PLT_UPnP::announce(PLT_DeviceHost& device)
 {
-    char* address = UpnpGetServerIpAddress();
-    return device.Announce(address ? address : "", UpnpGetServerPort());
+    const char* address = UpnpGetServerIpAddress();
+    if (!address || !*address)
+        return NPT_FAILURE;
+    return device.Announce(address, UpnpGetServerPort());
 }
 
 NPT_Result PLT_UPnP::startLibrary()
@@ -169,14 +171,16 @@ NPT_Result PLT_UPnP::Start()
     const NPT_Result result = startLibrary();
     if (NPT_FAILED(result))
         return result;
-    m_started = true;
-    std::vector<NPT_Reference<PLT_DeviceHost>> devices;
-    {
-        std::lock_guard<std::mutex> lock(m_devicesMutex);
-        devices = m_devices;
+    // A device that cannot be registered or advertised (no usable network
+    // yet) is not on the network: the start failed, and a later Start tries
+    // again from the beginning.
+    for (auto& device : devicesCopy()) {
+        if (NPT_FAILED(announce(*device))) {
+            stopLibrary();
+            return NPT_FAILURE;
+        }
     }
-    for (auto& device : devices)
-        announce(*device);
+    m_started = true;
     return NPT_SUCCESS;
 }
 
@@ -185,16 +189,22 @@ NPT_Result PLT_UPnP::Stop()
     std::lock_guard<std::mutex> state(m_stateMutex);
     if (!m_started)
         return NPT_SUCCESS;
-    std::vector<NPT_Reference<PLT_DeviceHost>> devices;
-    {
-        std::lock_guard<std::mutex> lock(m_devicesMutex);
-        devices = m_devices;
-    }
-    for (auto& device : devices)
+    stopLibrary();
+    m_started = false;
+    return NPT_SUCCESS;
+}
+
+std::vector<NPT_Reference<PLT_DeviceHost>> PLT_UPnP::devicesCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_devicesMutex);
+    return m_devices;
+}
+
+void PLT_UPnP::stopLibrary()
+{
+    for (auto& device : devicesCopy())
         device->Withdraw();
     UpnpRemoveAllVirtualDirs();
     UpnpFinish();
-    m_started = false;
     g_runningEngine = nullptr;
-    return NPT_SUCCESS;
 }

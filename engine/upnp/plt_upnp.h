@@ -21,7 +21,8 @@ public:
     // Keeps a reference to the device; a running engine announces it at once.
     NPT_Result AddDevice(NPT_Reference<PLT_DeviceHost>& device);
     // Starts the library and announces the devices; does nothing when
-    // already started.
+    // already started. Fails, leaving the library stopped, when the library
+    // does not start or a device cannot be registered or advertised.
     NPT_Result Start();
     // Withdraws the devices and stops the library; does nothing when not
     // started.
@@ -34,6 +35,9 @@ public:
 private:
     NPT_Result startLibrary();
     NPT_Result announce(PLT_DeviceHost& device);
+    // Withdraws the devices and shuts the library down.
+    void stopLibrary();
+    std::vector<NPT_Reference<PLT_DeviceHost>> devicesCopy() const;
 
     // As given; the library always uses SSDP port 1900 with multicast.
     const unsigned int m_ssdpPort;

@@ -92,6 +92,7 @@ public:
     ~Recorder() override { clearPlaylist(); }
 
     int statusCount = 0;
+    int errorStatusCount = 0;
     MPDStatus lastStatus;
     int songCount = 0;
     Song lastSong;
@@ -106,6 +107,7 @@ public slots:
     void slotMPDStatus(MPDStatus status)
     {
         ++statusCount;
+        errorStatusCount += status.error ? 1 : 0;
         lastStatus = status;
     }
     void slotCurrentSong(Song song)
@@ -305,6 +307,9 @@ private slots:
     void queueFromListEdgeCases_data();
     void queueFromListEdgeCases();
     void storedPlaylistAndPushedUri();
+    void lineBreakInArgumentSendsNothing_data();
+    void lineBreakInArgumentSendsNothing();
+    void statusErrorSetsErrorFlag();
     void outsideAddReachesQueue();
     void rootListing();
     void folderListingFollowsMpdOrder();
@@ -702,6 +707,50 @@ void TestCMPDCommunication::storedPlaylistAndPushedUri()
     QTRY_COMPARE(m_probe.status().state, int(MPD_STATE_STOP));
     const int before = m_recorder->statusCount;
     QTRY_VERIFY(m_recorder->statusCount > before + 1);
+}
+
+// MPD reads a command a line: an argument with a line break would run what
+// follows it as commands. Nothing of such a request reaches MPD.
+void TestCMPDCommunication::lineBreakInArgumentSendsNothing_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("pushed uri, line feeds") << "slotUpnpOnSetUri"
+                                            << "http://a/x.flac\nrm fav\nclear\n";
+    QTest::newRow("pushed uri, carriage return") << "slotUpnpOnSetUri"
+                                                 << "http://a/x.flac\rrm fav";
+    QTest::newRow("stored playlist name") << "slotLoad"
+                                          << "fav\nrm fav";
+}
+
+void TestCMPDCommunication::lineBreakInArgumentSendsNothing()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, argument);
+    const QStringList queue{kTrack09, kTrack07};
+    QVERIFY(m_probe.replaceQueue(queue));
+    QMetaObject::invokeMethod(m_worker, slot.toUtf8().constData(), Qt::QueuedConnection,
+                              Q_ARG(QString, argument));
+    // A later request in the same queue: once it is done, so is the refused
+    // one. Its entry with a line feed is left out.
+    auto* later = new QStringList{kTrack08, QStringLiteral("x\nclear")};
+    QMetaObject::invokeMethod(m_worker, "addListToQueuePlayUri", Qt::QueuedConnection,
+                              Q_ARG(QStringList*, later), Q_ARG(QString, kTrack08));
+    QTRY_COMPARE(m_probe.queue(), QStringList{kTrack08});
+    // The stored playlist is still there and loads as before.
+    QMetaObject::invokeMethod(m_worker, "slotLoad", Qt::QueuedConnection,
+                              Q_ARG(QString, QStringLiteral("fav")));
+    QTRY_COMPARE(m_probe.queue(), (QStringList{kTrack07, kTrack08}));
+}
+
+// A stream that cannot be opened: MPD's status carries an error, which the
+// record reports.
+void TestCMPDCommunication::statusErrorSetsErrorFlag()
+{
+    QVERIFY(m_probe.replaceQueue({QStringLiteral("http://127.0.0.1:9/none.flac")}));
+    const int before = m_recorder->errorStatusCount;
+    QVERIFY(m_probe.playPos(0));
+    QTRY_VERIFY(m_recorder->errorStatusCount > before);
 }
 
 void TestCMPDCommunication::outsideAddReachesQueue()

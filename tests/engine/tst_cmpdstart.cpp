@@ -2,6 +2,8 @@
 #include "common/globals.h"
 #include "engine/cmpdidleloop.h"
 #include "engine/cmpdstart.h"
+#include "engine/upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_upnp.h"
 #include "storage/cinotify.h"
 
 #include <QElapsedTimer>
@@ -11,6 +13,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace boxmpd;
 
@@ -24,6 +28,10 @@ const int kRestartWithinMs = 2500;
 // Long enough for the supervisor to act on an open gate several times.
 const int kQuietMs = 3 * kGatePollMs;
 const char* const kRunsFile = "/tmp/start-runs";
+// The UPnP library takes the sandbox's interface once its address is no
+// longer tentative.
+const int kInterfaceReadyMs = 10000;
+const char kListingScript[] = "#!/bin/sh\nls -l /proc/$$/fd\nexec mpd --no-daemon /var/lib/mpd/mpd.conf\n";
 
 // Descriptors of this process that a program it starts would inherit.
 QSet<int> inheritableDescriptors()
@@ -62,9 +70,12 @@ private slots:
     void scriptEndingAtOnceRunsEverySecond();
     void scriptThatCannotRunIsRetried();
     void mpdInheritsNoDescriptorOfTheProgram();
+    void mpdInheritsNoSocketOfTheRenderer();
 
 private:
     void waitForMpd(int withinMs);
+    void restartMpdListingItsDescriptors();
+    QStringList inheritedByMpd() const;
 
     // What the test runner handed down to this process.
     QSet<int> m_fromTestRunner;
@@ -222,14 +233,52 @@ void TestCmpdstart::mpdInheritsNoDescriptorOfTheProgram()
     QTRY_COMPARE(ownMpdConnections(), 1);
     QCOMPARE(inheritableDescriptors(), m_fromTestRunner);
 
-    QVERIFY(writeFile(
-        QString::fromLatin1(kStartScript),
-        QStringLiteral("#!/bin/sh\nls -l /proc/$$/fd\nexec mpd --no-daemon /var/lib/mpd/mpd.conf\n"), 0755));
+    restartMpdListingItsDescriptors();
+    const QString listing = readFile(QString::fromLatin1(kMpdLog));
+    QVERIFY2(listing.contains(QLatin1String(" 2 -> /run/mpd.log")), qPrintable(listing));
+    QVERIFY2(inheritedByMpd().isEmpty(), qPrintable(listing));
+}
+
+// The UPnP library opens its sockets without close-on-exec, and so may any
+// other library: MPD gets none of them.
+void TestCmpdstart::mpdInheritsNoSocketOfTheRenderer()
+{
+    PLT_UPnP upnp(1900, true);
+    NPT_Reference<PLT_DeviceHost> renderer(new PLT_MediaRenderer("Lurano by JKV QEL"));
+    upnp.AddDevice(renderer);
+    QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(upnp.Start()), kInterfaceReadyMs);
+    const int socketWithoutCloexec = socket(AF_INET, SOCK_DGRAM, 0);
+    QVERIFY(socketWithoutCloexec > 2);
+    QVERIFY(inheritableDescriptors().contains(socketWithoutCloexec));
+
+    isMpdstart = true;
+    boot_mpd = true;
+    m_supervisor = std::make_unique<Cmpdstart>();
+    m_supervisor->start();
+    waitForMpd(kListenWithinMs);
+    restartMpdListingItsDescriptors();
+    const QString listing = readFile(QString::fromLatin1(kMpdLog));
+    close(socketWithoutCloexec);
+    upnp.Stop();
+    QVERIFY2(!listing.contains(QLatin1String("socket:")), qPrintable(listing));
+    QVERIFY2(inheritedByMpd().isEmpty(), qPrintable(listing));
+}
+
+// MPD is started again by a script that first lists its descriptors into
+// MPD's log.
+void TestCmpdstart::restartMpdListingItsDescriptors()
+{
+    QVERIFY(writeFile(QString::fromLatin1(kStartScript), QString::fromLatin1(kListingScript), 0755));
     const int previous = mpdPid();
     QVERIFY(killMpdByProtocol());
     QTRY_VERIFY(!mpdPids().contains(previous));
     waitForMpd(kRestartWithinMs);
+}
 
+// The lines of the listing for descriptors above 2 that the test runner did
+// not hand down and that are not the script itself.
+QStringList TestCmpdstart::inheritedByMpd() const
+{
     const QString listing = readFile(QString::fromLatin1(kMpdLog));
     QStringList inherited;
     for (const QString& line : listing.split(QLatin1Char('\n'))) {
@@ -240,8 +289,7 @@ void TestCmpdstart::mpdInheritsNoDescriptorOfTheProgram()
         if (fd > 2 && !m_fromTestRunner.contains(fd) && m.captured(2) != QLatin1String(kStartScript))
             inherited << line;
     }
-    QVERIFY2(listing.contains(QLatin1String(" 2 -> /run/mpd.log")), qPrintable(listing));
-    QVERIFY2(inherited.isEmpty(), qPrintable(listing));
+    return inherited;
 }
 
 QTEST_GUILESS_MAIN(TestCmpdstart)

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "common/skin.h"
+#include "engine/enginetypes.h"
 #include "engine/upnp/plt_service.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
@@ -151,7 +152,7 @@ void TestCPlayUI::initTestCase()
 {
     if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
         QSKIP("publishes a UPnP renderer and uses the box's paths: runs in the box sandbox only");
-    qRegisterMetaType<MPDStatus>("MPDStatus");
+    registerEngineTypes();
     Q_INIT_RESOURCE(resources);
     // The UPnP library takes an interface only once its IPv6 link-local
     // address is no longer tentative, shortly after the sandbox came up.

@@ -6,10 +6,14 @@
 #include "common/newpushbutton.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/enginetypes.h"
+#include "engine/upnp/plt_service.h"
 #include "engine/upnp/plt_upnp.h"
+#include "engine/upnpbridge.h"
+#include "engine/upnprenderer.h"
 #include "screens/coveritem.h"
 #include "screens/cplayui.h"
 #include "screens/pagewiring.h"
+#include "soapcall.h"
 #include "ui_cplayui.h"
 
 #include <QFile>
@@ -19,6 +23,7 @@
 #include <QThread>
 #include <memory>
 #include <unistd.h>
+#include <upnp.h>
 
 using boxmpd::mpc;
 
@@ -34,7 +39,8 @@ const QString kFlac44b = QStringLiteral("Music/HDD1/Sine Tones 44k/02 - E 660.fl
 const QString kFlac96 = QStringLiteral("Music/HDD1/Hi-Res 96k/01 - High Resolution.flac");
 const QString kDsf = QStringLiteral("Music/HDD1/DSD Album/01 - Silence.dsf");
 
-// Runs mpc with the arguments; its output.
+const char kAvt[] = "urn:schemas-upnp-org:service:AVTransport:1";
+const int kSeekSeconds = 10;
 } // namespace
 
 class TestCPlayUIMpd : public QObject
@@ -50,9 +56,12 @@ private slots:
     void audioFormatOfRealMusic();
     void buttonsChangeMpd();
     void outsideChangesShow();
+    void rendererDrivenOverUpnp();
 
 private:
     void playQueue(const QStringList& uris);
+    SoapReply transportCall(const char* action, const QList<QPair<QString, QString>>& arguments);
+    QString transportState();
 
     QProcess m_mpd;
     QThread* m_thread = nullptr;
@@ -195,6 +204,66 @@ void TestCPlayUIMpd::outsideChangesShow()
     QVERIFY(m_page->ui->labelUri->text().contains(QLatin1String("title: ")));
     QCOMPARE(m_page->m_coverItem->pictures(),
              QStringList{QStringLiteral("/opt/media/Music/HDD1/Sine Tones 44k/Folder.jpg")});
+}
+
+SoapReply TestCPlayUIMpd::transportCall(const char* action, const QList<QPair<QString, QString>>& arguments)
+{
+    PLT_Service* avt = nullptr;
+    m_page->m_renderer->FindServiceByType(kAvt, avt);
+    QList<QPair<QString, QString>> all{{QStringLiteral("InstanceID"), QStringLiteral("0")}};
+    all += arguments;
+    return soapCall(QString::fromLatin1(UpnpGetServerIpAddress()), UpnpGetServerPort(),
+                    QString::fromStdString(m_page->m_renderer->GetServicePath(*avt, "control")),
+                    QLatin1String(kAvt), QLatin1String(action), all);
+}
+
+QString TestCPlayUIMpd::transportState()
+{
+    PLT_Service* avt = nullptr;
+    m_page->m_renderer->FindServiceByType(kAvt, avt);
+    NPT_String state;
+    avt->GetStateVariableValue("TransportState", state);
+    return QString::fromUtf8(state.GetChars());
+}
+
+// The page's own renderer, as the main window wires it, driven by control
+// requests over HTTP: a push while MPD plays shows TRANSITIONING until MPD
+// plays the new stream, then PLAYING; Pause pauses; Seek moves the paused
+// song; Play goes on.
+void TestCPlayUIMpd::rendererDrivenOverUpnp()
+{
+    QVERIFY(connect(m_page->m_upnpBridge, SIGNAL(upnpSetUri(QString)), m_worker,
+                    SLOT(slotUpnpOnSetUri(QString)), Qt::QueuedConnection));
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_upnp.IsRunning(), kInterfaceReadyMs);
+    playQueue({kFlac44});
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 2 && transportState() == QLatin1String("PLAYING"),
+                             kFollowMs);
+
+    const SoapReply pushed = transportCall("SetAVTransportURI", {{QStringLiteral("CurrentURI"), kFlac44b},
+                                                                 {QStringLiteral("CurrentURIMetaData"), {}}});
+    QCOMPARE(pushed.httpStatus, 200);
+    QCOMPARE(transportState(), QStringLiteral("TRANSITIONING"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mpc({QStringLiteral("playlist"), QStringLiteral("-f"), QStringLiteral("%file%")}).trimmed() ==
+            kFlac44b,
+        kFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->m_currentUri, kFlac44b, kFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(transportState(), QStringLiteral("PLAYING"), kFollowMs);
+
+    QCOMPARE(transportCall("Pause", {}).httpStatus, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(mpc({QStringLiteral("status")}).contains(QLatin1String("[paused]")), kFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(transportState(), QStringLiteral("PAUSED_PLAYBACK"), kFollowMs);
+
+    QCOMPARE(transportCall("Seek", {{QStringLiteral("Unit"), QStringLiteral("REL_TIME")},
+                                    {QStringLiteral("Target"), QStringLiteral("0:00:10")}})
+                 .httpStatus,
+             200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->m_status.elapsed_time, unsigned(kSeekSeconds), kFollowMs);
+
+    QCOMPARE(transportCall("Play", {{QStringLiteral("Speed"), QStringLiteral("1")}}).httpStatus, 200);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 2 && transportState() == QLatin1String("PLAYING"),
+                             kFollowMs);
+    QVERIFY(m_page->m_status.elapsed_time >= unsigned(kSeekSeconds));
 }
 
 QTEST_MAIN(TestCPlayUIMpd)

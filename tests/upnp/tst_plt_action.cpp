@@ -71,6 +71,39 @@ void TestPltAction::verify_data()
         << 0u;
     QTest::newRow("extra argument ignored") << "AVT"
                                             << "Stop" << (zero + Arguments{{"Extra", "1"}}) << 0u;
+    // A control character in anything but free text: refused before any
+    // handler sees it (a line break would reach MPD as a command of its own).
+    const QList<QPair<QString, QString>> controls{
+        {"line feed", "\n"}, {"carriage return", "\r"}, {"tab", "\t"}, {"SOH", "\x01"}, {"DEL", "\x7f"}};
+    for (const auto& control : controls) {
+        const QString uri = "http://a/x" + control.second + "rm fav" + control.second;
+        QTest::newRow(qPrintable("uri with " + control.first))
+            << "AVT"
+            << "SetAVTransportURI" << (zero + Arguments{{"CurrentURI", uri}, {"CurrentURIMetaData", ""}})
+            << 402u;
+    }
+    QTest::newRow("metadata with line feeds is free text")
+        << "AVT"
+        << "SetAVTransportURI"
+        << (zero + Arguments{{"CurrentURI", "http://a"},
+                             {"CurrentURIMetaData", "<DIDL-Lite>\n\t<item/>\r\n</DIDL-Lite>"}})
+        << 0u;
+    QTest::newRow("unit with line feed")
+        << "AVT"
+        << "Seek" << (zero + Arguments{{"Unit", "REL_TIME\n"}, {"Target", "0:01:30"}}) << 402u;
+    QTest::newRow("target with line feed")
+        << "AVT"
+        << "Seek" << (zero + Arguments{{"Unit", "REL_TIME"}, {"Target", "0:01:30\nclear"}}) << 402u;
+    QTest::newRow("InstanceID with line feed") << "AVT"
+                                               << "Stop" << Arguments{{"InstanceID", "0\n"}} << 402u;
+    QTest::newRow("play mode with line feed")
+        << "AVT"
+        << "SetPlayMode" << (zero + Arguments{{"NewPlayMode", "NORMAL\n"}}) << 402u;
+    QTest::newRow("channel LF") << "RCS"
+                                << "GetVolume" << (zero + Arguments{{"Channel", "LF"}}) << 402u;
+    QTest::newRow("channel Master with line feed")
+        << "RCS"
+        << "SetVolume" << (zero + Arguments{{"Channel", "Master\n"}, {"DesiredVolume", "3"}}) << 402u;
     const Arguments master = zero + Arguments{{"Channel", "Master"}};
     QTest::newRow("volume 35") << "RCS"
                                << "SetVolume" << (master + Arguments{{"DesiredVolume", "35"}}) << 0u;

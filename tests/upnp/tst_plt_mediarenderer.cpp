@@ -135,12 +135,17 @@ void TestPltMediaRenderer::unhandledActions_data()
     QTest::newRow("unknown action") << kAvt << "Rewind" << 401u;
     QTest::newRow("action of another service") << kAvt << "GetVolume" << 401u;
     QTest::newRow("play without a renderer") << kAvt << "Play" << 501u;
-    QTest::newRow("record") << kAvt << "Record" << 501u;
-    QTest::newRow("next uri") << kAvt << "SetNextAVTransportURI" << 501u;
-    QTest::newRow("volume dB") << kRcs << "SetVolumeDB" << 501u;
-    QTest::newRow("volume dB range") << kRcs << "GetVolumeDBRange" << 501u;
-    QTest::newRow("brightness") << kRcs << "SetBrightness" << 501u;
-    QTest::newRow("prepare connection") << kCm << "PrepareForConnection" << 501u;
+    // Not offered: a control point would switch to them and then fail.
+    QTest::newRow("record not offered") << kAvt << "Record" << 401u;
+    QTest::newRow("record quality not offered") << kAvt << "SetRecordQualityMode" << 401u;
+    QTest::newRow("next uri not offered") << kAvt << "SetNextAVTransportURI" << 401u;
+    QTest::newRow("volume dB not offered") << kRcs << "SetVolumeDB" << 401u;
+    QTest::newRow("volume dB range not offered") << kRcs << "GetVolumeDBRange" << 401u;
+    QTest::newRow("loudness not offered") << kRcs << "SetLoudness" << 401u;
+    QTest::newRow("brightness not offered") << kRcs << "SetBrightness" << 401u;
+    QTest::newRow("keystone not offered") << kRcs << "SetVerticalKeystone" << 401u;
+    QTest::newRow("prepare connection not offered") << kCm << "PrepareForConnection" << 401u;
+    QTest::newRow("connection complete not offered") << kCm << "ConnectionComplete" << 401u;
     QTest::newRow("other preset") << kRcs << "SelectPreset" << 701u;
     QTest::newRow("other connection") << kCm << "GetCurrentConnectionInfo" << 706u;
 }

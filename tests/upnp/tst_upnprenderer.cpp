@@ -39,6 +39,12 @@ private slots:
     void cleanup();
     void transportSignals_data();
     void transportSignals();
+    void playAtOtherSpeed_data();
+    void playAtOtherSpeed();
+    void everyListedActionIsHandled_data();
+    void everyListedActionIsHandled();
+    void setUriWithControlCharacterChangesNothing_data();
+    void setUriWithControlCharacterChangesNothing();
     void seek_data();
     void seek();
     void setUriStoresAndEmits();
@@ -110,6 +116,80 @@ void TestUpnpRenderer::transportSignals()
     QCOMPARE(spy.count(), 1);
 }
 
+void TestUpnpRenderer::playAtOtherSpeed_data()
+{
+    QTest::addColumn<QString>("speed");
+    QTest::newRow("2") << "2";
+    QTest::newRow("1/2") << "1/2";
+    QTest::newRow("-1") << "-1";
+}
+
+void TestUpnpRenderer::playAtOtherSpeed()
+{
+    QFETCH(QString, speed);
+    BridgeSpies spies(m_renderer->m_bridge);
+    const auto answer = invoke(kAvt, "Play", {{"InstanceID", "0"}, {"Speed", speed.toStdString()}});
+    QCOMPARE(answer->GetErrorCode(), 717u);
+    QCOMPARE(spies.total(), 0);
+}
+
+// Each action of the published descriptions, with valid arguments, is
+// answered by a handler or from the state: never "not implemented".
+void TestUpnpRenderer::everyListedActionIsHandled_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("action");
+    const std::vector<const PLT_ServiceDesc*> services{&PLT_AVTransportDesc(), &PLT_RenderingControlDesc(),
+                                                       &PLT_ConnectionManagerDesc()};
+    for (const PLT_ServiceDesc* desc : services) {
+        for (const PLT_ActionDesc& action : desc->actions)
+            QTest::newRow(action.name) << desc->serviceType << action.name;
+    }
+}
+
+void TestUpnpRenderer::everyListedActionIsHandled()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, action);
+    const Arguments valid{{"InstanceID", "0"},
+                          {"Channel", "Master"},
+                          {"Speed", "1"},
+                          {"Unit", "REL_TIME"},
+                          {"Target", "0:00:01"},
+                          {"CurrentURI", "http://192.168.77.2:8000/a.flac"},
+                          {"CurrentURIMetaData", ""},
+                          {"NewPlayMode", "NORMAL"},
+                          {"DesiredVolume", "30"},
+                          {"DesiredMute", "0"},
+                          {"PresetName", "FactoryDefaults"},
+                          {"ConnectionID", "0"}};
+    const QByteArray serviceType = type.toUtf8();
+    const auto answer = invoke(serviceType.constData(), action.toUtf8().constData(), valid);
+    QVERIFY2(answer->GetErrorCode() == 0, qPrintable(QString::number(answer->GetErrorCode())));
+}
+
+void TestUpnpRenderer::setUriWithControlCharacterChangesNothing_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::newRow("line feed and commands") << "http://a/x.flac\nrm fav\nclear\n";
+    QTest::newRow("carriage return") << "http://a/x.flac\rclear";
+    QTest::newRow("NUL-free SOH") << "http://a/\x01x.flac";
+    QTest::newRow("DEL") << "http://a/\x7fx.flac";
+}
+
+void TestUpnpRenderer::setUriWithControlCharacterChangesNothing()
+{
+    QFETCH(QString, uri);
+    BridgeSpies spies(m_renderer->m_bridge);
+    const auto before = service(kAvt)->GetInitialEvent();
+    const auto answer =
+        invoke(kAvt, "SetAVTransportURI",
+               {{"InstanceID", "0"}, {"CurrentURI", uri.toStdString()}, {"CurrentURIMetaData", ""}});
+    QCOMPARE(answer->GetErrorCode(), 402u);
+    QCOMPARE(spies.total(), 0);
+    QCOMPARE(service(kAvt)->GetInitialEvent(), before);
+}
+
 void TestUpnpRenderer::seek_data()
 {
     QTest::addColumn<QString>("unit");
@@ -126,8 +206,10 @@ void TestUpnpRenderer::seek_data()
                                            << "0:01:30" << 0u << -1;
     QTest::newRow("TRACK_NR does nothing") << "TRACK_NR"
                                            << "1" << 0u << -1;
-    QTest::newRow("target no time stamp") << "REL_TIME"
-                                          << "90" << 501u << -1;
+    QTest::newRow("target no time stamp: 711") << "REL_TIME"
+                                               << "90" << 711u << -1;
+    QTest::newRow("target words: 711") << "REL_TIME"
+                                       << "soon" << 711u << -1;
 }
 
 void TestUpnpRenderer::seek()
@@ -161,6 +243,7 @@ void TestUpnpRenderer::setUriStoresAndEmits()
     QCOMPARE(value(kAvt, "CurrentTrackMetaData"), QString::fromStdString(kMetaData));
     QCOMPARE(value(kAvt, "TransportState"), QStringLiteral("TRANSITIONING"));
     QCOMPARE(value(kAvt, "TransportStatus"), QStringLiteral("OK"));
+    QCOMPARE(value(kAvt, "PlaybackStorageMedium"), QStringLiteral("NETWORK"));
 }
 
 void TestUpnpRenderer::setUriWithoutMetaDataChangesNothing()

@@ -11,6 +11,8 @@ the sandbox's music are started here.
     upnp_cp.py bench BUILD_DIR      (see bench/upnp-bench.sh)
     upnp_cp.py announced SECONDS    (the running program's renderer answers)
     upnp_cp.py push TRACK           (push a track of the music to the program)
+    upnp_cp.py inject TRACK         (push a URI with MPD commands after line feeds)
+    upnp_cp.py actions TRACK        (call every listed action with valid arguments)
 """
 
 import faulthandler
@@ -21,6 +23,7 @@ import io
 import os
 import random
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -64,6 +67,18 @@ STRESS_CLIENTS = 8
 STRESS_REQUESTS = 1000
 HUGE_BODY = 200 * 1024
 HTTP_TIMEOUT = 10
+SCPD = "{urn:schemas-upnp-org:service-1-0}"
+# Valid values of every in-argument of the published actions (CurrentURI:
+# the track pushed).
+VALID_ARGUMENTS = {"InstanceID": "0", "Channel": "Master", "Speed": "1", "Unit": "REL_TIME", "Target": "0:00:01",
+                   "CurrentURIMetaData": "", "NewPlayMode": "NORMAL", "DesiredVolume": "30", "DesiredMute": "0",
+                   "PresetName": "FactoryDefaults", "ConnectionID": "0"}
+STORED_PLAYLIST = "fav"
+MAX_SUBSCRIBERS = 32
+STUCK_SUBSCRIBERS = 40
+# An action must answer well before the library's notify timeout (30 s),
+# however many subscribers hang.
+ACTION_BOUND = 1.0
 
 
 class UPnPError(Exception):
@@ -392,6 +407,7 @@ def check_set_uri(checks, cp, avt):
     checks.check("GetMediaInfo returns the URI unchanged", info["CurrentURI"] == url, info["CurrentURI"])
     checks.check("GetMediaInfo returns the metadata unchanged", info["CurrentURIMetaData"] == METADATA,
                  info["CurrentURIMetaData"])
+    checks.check("GetMediaInfo: PlayMedium NETWORK", info["PlayMedium"] == "NETWORK", info["PlayMedium"])
     checks.check("TRANSITIONING (or already PLAYING) right after the push",
                  first_state in ("TRANSITIONING", "PLAYING"), first_state)
     checks.check("GetTransportInfo says PLAYING once MPD plays", wait_transport(cp, avt, "PLAYING"))
@@ -458,8 +474,11 @@ def check_errors(checks, cp, avt, cm, rcs):
         avt, "SetAVTransportURI", [("InstanceID", 2), ("CurrentURI", url_of(TRACK)), ("CurrentURIMetaData", "")]))
     checks.error("RenderingControl InstanceID 1: 702", 702, lambda: cp.call(
         rcs, "GetVolume", [("InstanceID", 1), ("Channel", "Master")], ["CurrentVolume"]))
-    checks.error("Seek to a target that is no time stamp: 501", 501, lambda: cp.call(
+    checks.error("Seek to a target that is no time stamp: 711", 711, lambda: cp.call(
         avt, "Seek", [("InstanceID", 0), ("Unit", "REL_TIME"), ("Target", "soon")]))
+    checks.error("Play at speed 2: 717", 717, lambda: cp.call(avt, "Play", [("InstanceID", 0), ("Speed", "2")]))
+    checks.error("GetVolume of channel LF: 402", 402, lambda: cp.call(
+        rcs, "GetVolume", [("InstanceID", 0), ("Channel", "LF")], ["CurrentVolume"]))
     checks.error("GetCurrentConnectionInfo of connection 3: 706", 706, lambda: cp.call(
         cm, "GetCurrentConnectionInfo", [("ConnectionID", 3)], ["Status"]))
     for action in ("Next", "Previous"):
@@ -531,6 +550,136 @@ def check_engine_switch(checks, box, host, cp, uuid):
     checks.check("Start announces it again", cp.find(FRIENDLY_NAME) is not None)
 
 
+def listed_actions(service):
+    """(name, in-argument names, out-argument names) of each action of the SCPD."""
+    scpd = parse_document(service.get_scpd_url())
+    for action in scpd.iter(SCPD + "action"):
+        arguments = [(a.findtext(SCPD + "name"), a.findtext(SCPD + "direction"))
+                     for a in action.iter(SCPD + "argument")]
+        yield (action.findtext(SCPD + "name"), [n for n, d in arguments if d == "in"],
+               [n for n, d in arguments if d == "out"])
+
+
+def call_every_action(cp, device, track_url):
+    """Each listed action called with valid arguments: {name: 0 or the error code}."""
+    valid = dict(VALID_ARGUMENTS, CurrentURI=track_url)
+    answers = {}
+    for service in services_of(device):
+        for name, inputs, outputs in listed_actions(service):
+            try:
+                cp.call(service, name, [(n, valid[n]) for n in inputs], outputs)
+                answers[name] = 0
+            except KeyError as missing:
+                answers[name] = "no valid value for %s" % missing
+            except UPnPError as error:
+                answers[name] = error.code
+    return answers
+
+
+def check_every_action(checks, cp, device, track_url):
+    answers = call_every_action(cp, device, track_url)
+    checks.check("no listed action answers 501 (%d actions)" % len(answers),
+                 answers and all(code != 501 for code in answers.values()), answers)
+    checks.check("every listed action succeeds with valid arguments",
+                 all(code == 0 for code in answers.values()),
+                 {n: c for n, c in answers.items() if c != 0})
+
+
+def stored_playlists():
+    return run("mpc", "lsplaylists").split()
+
+
+def make_stored_playlist(track):
+    subprocess.run(["mpc", "-q", "rm", STORED_PLAYLIST], capture_output=True)
+    subprocess.run(["mpc", "-q", "clear"], check=True)
+    subprocess.run(["mpc", "-q", "add", "Music/HDD1/" + track], check=True)
+    subprocess.run(["mpc", "-q", "save", STORED_PLAYLIST], check=True)
+
+
+def injection_refused(checks, cp, avt, url):
+    """A URI with line feeds and MPD commands after them, through GUPnP and
+    as the raw SOAP text &#10;: refused with 402; the stored playlist, MPD's
+    queue and the renderer's URI stay as they were."""
+    queue, uri = mpc_playlist(), media_info(cp, avt)["CurrentURI"]
+    checks.error("CurrentURI with line feeds: 402", 402,
+                 lambda: set_uri(cp, avt, url + "\nrm %s\nclear\n" % STORED_PLAYLIST))
+    checks.error("CurrentURI with a carriage return: 402", 402,
+                 lambda: set_uri(cp, avt, url + "\rclear"))
+    location = urllib.parse.urlparse(avt.get_control_url())
+    body = soap_body(AVT, "SetAVTransportURI", [("InstanceID", "0"), (
+        "CurrentURI", "x&#10;rm %s&#10;clear&#10;" % STORED_PLAYLIST), ("CurrentURIMetaData", "")])
+    checks.check("raw SOAP CurrentURI x&#10;rm fav&#10;: refused",
+                 send_raw(location.hostname, location.port, location.path, AVT, "SetAVTransportURI", body) == 500)
+    checks.check("the stored playlist is still there", STORED_PLAYLIST in stored_playlists(), stored_playlists())
+    checks.check("MPD's queue is unchanged", mpc_playlist() == queue, (queue, mpc_playlist()))
+    checks.check("the renderer's URI is unchanged", media_info(cp, avt)["CurrentURI"] == uri)
+
+
+def subscribe_raw(service, callback):
+    """A SUBSCRIBE of its own (not GUPnP's): (HTTP status, SID)."""
+    location = urllib.parse.urlparse(service.get_event_subscription_url())
+    connection = http.client.HTTPConnection(location.hostname, location.port, timeout=HTTP_TIMEOUT)
+    try:
+        connection.putrequest("SUBSCRIBE", location.path, skip_accept_encoding=True)
+        connection.putheader("CALLBACK", "<%s>" % callback)
+        connection.putheader("NT", "upnp:event")
+        connection.putheader("TIMEOUT", "Second-300")
+        connection.endheaders()
+        reply = connection.getresponse()
+        reply.read()
+        return reply.status, reply.getheader("SID")
+    finally:
+        connection.close()
+
+
+def unsubscribe_raw(service, sid):
+    location = urllib.parse.urlparse(service.get_event_subscription_url())
+    connection = http.client.HTTPConnection(location.hostname, location.port, timeout=HTTP_TIMEOUT)
+    try:
+        connection.putrequest("UNSUBSCRIBE", location.path, skip_accept_encoding=True)
+        connection.putheader("SID", sid)
+        connection.endheaders()
+        connection.getresponse().read()
+    finally:
+        connection.close()
+
+
+def slowest_action(cp, avt, url, rounds=10):
+    slowest = 0.0
+    for n in range(rounds):
+        started = time.monotonic()
+        cp.call(avt, "SetAVTransportURI", [("InstanceID", 0), ("CurrentURI", url),
+                                          ("CurrentURIMetaData", "<x n=\"%d\"/>" % n)])
+        transport_info(cp, avt)
+        slowest = max(slowest, time.monotonic() - started)
+    return slowest
+
+
+def check_stuck_subscribers(checks, cp, avt, url):
+    """40 SUBSCRIBEs whose callback address takes connections and never
+    answers: the library keeps 32 subscribers a service (the control point
+    holds one already), refuses the rest, and actions answer as before."""
+    before = slowest_action(cp, avt, url)
+    sink = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sink.bind((BOX_ADDRESS, 0))
+    sink.listen(1)  # never accepted: the events hang until the library gives up
+    callback = "http://%s:%d/event" % (BOX_ADDRESS, sink.getsockname()[1])
+    answers = [subscribe_raw(avt, callback) for _ in range(STUCK_SUBSCRIBERS)]
+    statuses = [status for status, _ in answers]
+    kept = MAX_SUBSCRIBERS - 1
+    try:
+        checks.check("SUBSCRIBEs up to the 32nd subscriber are taken", statuses[:kept] == [200] * kept, statuses)
+        checks.check("the 33rd SUBSCRIBE and later are refused", all(s != 200 for s in statuses[kept:]), statuses)
+        during = slowest_action(cp, avt, url)
+        checks.check("hanging subscribers do not slow actions (slowest %.0f ms, before %.0f ms)"
+                     % (during * 1000, before * 1000), during < ACTION_BOUND)
+    finally:
+        sink.close()
+        for status, sid in answers:
+            if status == 200 and sid:
+                unsubscribe_raw(avt, sid)
+
+
 def acceptance(build_dir):
     checks = Checks()
     box = Box(build_dir)
@@ -554,6 +703,10 @@ def acceptance(build_dir):
         check_transport(checks, cp, avt)
         check_errors(checks, cp, avt, cm, rcs)
         check_event_rate(checks, cp, avt)
+        make_stored_playlist(TRACK)
+        injection_refused(checks, cp, avt, url_of(TRACK))
+        check_every_action(checks, cp, device, url_of(TRACK))
+        check_stuck_subscribers(checks, cp, avt, url_of(TRACK))
         check_engine_switch(checks, box, host, cp, uuid)
         checks.check("the host ends cleanly", box.quit_host(host) == 0)
         _, second = box.start_host()
@@ -824,9 +977,41 @@ def push(track):
     return 0 if playing and follows and state == "PLAYING" else 1
 
 
+def found_renderer():
+    server = QuietServer((BOX_ADDRESS, HTTP_PORT), functools.partial(RangeHandler, directory=MUSIC))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    cp = ControlPoint()
+    return cp, cp.find(FRIENDLY_NAME)
+
+
+def inject(track):
+    """The whole program as renderer: a stored playlist and a queue are made,
+    then a URI with line feeds and MPD commands after them is pushed."""
+    cp, device = found_renderer()
+    if device is None:
+        print("not ok - renderer not found")
+        return 1
+    make_stored_playlist(track)
+    checks = Checks()
+    injection_refused(checks, cp, device.get_service(AVT), url_of(track))
+    return 1 if checks.failures else 0
+
+
+def actions(track):
+    """The whole program as renderer: every listed action, valid arguments."""
+    cp, device = found_renderer()
+    if device is None:
+        print("not ok - renderer not found")
+        return 1
+    checks = Checks()
+    check_every_action(checks, cp, device, url_of(track))
+    return 1 if checks.failures else 0
+
+
 def main():
     faulthandler.register(signal.SIGUSR1)  # a hung run can be asked where it stands
-    modes = {"acceptance": acceptance, "stress": stress, "bench": bench, "announced": announced, "push": push}
+    modes = {"acceptance": acceptance, "stress": stress, "bench": bench, "announced": announced, "push": push,
+             "inject": inject, "actions": actions}
     if len(sys.argv) != 3 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2

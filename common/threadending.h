@@ -1,0 +1,16 @@
+#pragma once
+
+class QThread;
+
+// Ending a worker thread on exit without ever destroying it while it runs.
+class ThreadEnding
+{
+public:
+    ThreadEnding() = delete;
+
+    // Quits the thread's event loop and waits for it at most waitMs. True
+    // when it ended. A thread still running then is taken from its parent,
+    // so that the parent's end does not destroy it under its worker, and
+    // deletes itself once it ends.
+    static bool endWithin(QThread* thread, unsigned long waitMs);
+};

@@ -1,0 +1,70 @@
+// The UPnP engine's start: a device that cannot be announced makes the
+// start fail and leaves the library stopped, so that a later start tries
+// again. Runs in the box sandbox (the library needs its network).
+
+#include "engine/upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_upnp.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+// The UPnP library takes the sandbox's interface once its address is no
+// longer tentative.
+const int kInterfaceReadyMs = 10000;
+
+// A renderer whose services cannot be built until it is allowed: its
+// announcement fails.
+class RefusingRenderer : public PLT_MediaRenderer
+{
+public:
+    RefusingRenderer() : PLT_MediaRenderer("Lurano by JKV QEL") {}
+    NPT_Result SetupServices(PLT_DeviceData& data) override
+    {
+        return refuse ? NPT_FAILURE : PLT_MediaRenderer::SetupServices(data);
+    }
+    bool refuse = true;
+};
+} // namespace
+
+class TestPltUPnP : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void failedAnnounceIsFailedStart();
+};
+
+void TestPltUPnP::initTestCase()
+{
+    if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
+        QSKIP("starts the UPnP library: runs in the box sandbox only");
+    PLT_UPnP probe(1900, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(probe.Start()), kInterfaceReadyMs);
+    probe.Stop();
+}
+
+void TestPltUPnP::failedAnnounceIsFailedStart()
+{
+    PLT_UPnP upnp(1900, true);
+    auto* renderer = new RefusingRenderer;
+    NPT_Reference<PLT_DeviceHost> device(renderer);
+    upnp.AddDevice(device);
+    QVERIFY(NPT_FAILED(upnp.Start()));
+    QVERIFY(!upnp.IsRunning());
+    QVERIFY(!renderer->IsAnnounced());
+    // The library was shut down again: another engine may start it.
+    PLT_UPnP other(1900, true);
+    QVERIFY(!NPT_FAILED(other.Start()));
+    other.Stop();
+
+    renderer->refuse = false;
+    QVERIFY(!NPT_FAILED(upnp.Start()));
+    QVERIFY(upnp.IsRunning());
+    QVERIFY(renderer->IsAnnounced());
+    upnp.Stop();
+    QVERIFY(!renderer->IsAnnounced());
+}
+
+QTEST_GUILESS_MAIN(TestPltUPnP)
+#include "tst_plt_upnp.moc"
