@@ -1,12 +1,15 @@
-// Benchmark of the library browser on a library of 2,000 album folders, each
-// with one short song and a Folder.jpg: the time from MPD's listing
-// arriving to the first page painted, the time to page through all folders,
-// and the program's resident memory afterwards against the thumbnail
-// cache's own bound. Prints figures; runs inside the box sandbox
-// (bench/browser-bench.sh), where it makes the library, starts MPD through
-// /mpd/start_mpd.sh and has it update its database.
+// Benchmark of the library browser on a library of album folders (2,000 by
+// default), each with one short song and a Folder.jpg (500x500 by default):
+// the time from MPD's listing arriving to the first page painted and to the
+// first page complete with its covers, the time of each page when paging
+// through all folders (painted, and complete once its covers are decoded),
+// the decodes while paging back over the last three pages, and the
+// program's resident memory afterwards against the thumbnail cache's bound.
+// Prints figures; runs inside the box sandbox (bench/browser-bench.sh),
+// where it makes the library, starts MPD through /mpd/start_mpd.sh and has
+// it update its database.
 //
-//   browser-bench [--albums N]
+//   browser-bench [--albums N] [--cover-side S]
 
 #include "../tests/engine/boxmpd.h"
 #include "common/globals.h"
@@ -15,6 +18,7 @@
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
+#include "screens/thumbnailcache.h"
 #include "ui_ccategoryview.h"
 
 #include <QApplication>
@@ -31,13 +35,17 @@
 
 namespace {
 const int kDefaultAlbums = 2000;
+const int kDefaultCoverSide = 500;
+const int kPagesBack = 3;
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 600000;
 const int kListingTimeoutMs = 60000;
 const int kScreenWidth = 1920;
 const int kScreenHeight = 1080;
 const double kGoalFirstPageMs = 300.0;
-const double kGoalPageMs = 100.0;
+const double kGoalPageMedianMs = 40.0;
+const double kGoalPageMaxMs = 100.0;
+const double kGoalResidentMiB = 160.0;
 const char kLibraryRoot[] = "/opt/media/Music/HDD1";
 const char kLibrary[] = "Music/HDD1";
 const char kSeedSong[] = "/tmp/browser-bench-seed.flac";
@@ -56,15 +64,16 @@ bool run(const QString& program, const QStringList& args)
     return QProcess::execute(program, args) == 0;
 }
 
-bool makeSeeds()
+bool makeSeeds(int coverSide)
 {
+    const QString size = QStringLiteral("%1x%1").arg(coverSide);
     return run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
                                        QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
                                        QStringLiteral("2"), QLatin1String(kSeedSong), QStringLiteral("synth"),
                                        QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}) &&
            run(QStringLiteral("convert"),
-               {QStringLiteral("-size"), QStringLiteral("500x500"), QStringLiteral("plasma:"),
-                QStringLiteral("-quality"), QStringLiteral("85"), QLatin1String(kSeedCover)});
+               {QStringLiteral("-size"), size, QStringLiteral("plasma:"), QStringLiteral("-quality"),
+                QStringLiteral("85"), QLatin1String(kSeedCover)});
 }
 
 bool copyInto(const char* seed, const QString& target)
@@ -73,9 +82,9 @@ bool copyInto(const char* seed, const QString& target)
 }
 
 // N album folders "Album 0000"... each with one song and a Folder.jpg.
-bool makeLibrary(int albums)
+bool makeLibrary(int albums, int coverSide)
 {
-    if (!makeSeeds())
+    if (!makeSeeds(coverSide))
         return false;
     for (int i = 0; i < albums; ++i) {
         const QString folder =
@@ -122,9 +131,22 @@ struct Bench
     qint64 arrivedNs = 0;
     double emitToPaintMs = -1;
     double arriveToPaintMs = -1;
+    double arriveToCompleteMs = -1;
     int listedEntries = 0;
     bool painted = false;
 };
+
+// Waits until the covers the last paint asked for are decoded, then paints
+// the page again with them.
+void completePage(Bench& b)
+{
+    ThumbnailCache* cache = b.page->getmodel()->thumbnailCache();
+    if (cache->pendingCount() == 0)
+        return;
+    while (cache->pendingCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    b.page->findChild<QListView*>(QStringLiteral("listView"))->viewport()->repaint();
+}
 
 // The connections of the main window's browser set-up that a listing takes.
 void wire(Bench& b)
@@ -161,6 +183,8 @@ void wire(Bench& b)
             b.painted = b.counter.paints > before;
             b.arriveToPaintMs = msSince(b.arrivedNs);
             b.emitToPaintMs = msSince(g_emittedNs);
+            completePage(b);
+            b.arriveToCompleteMs = msSince(b.arrivedNs);
         },
         Qt::QueuedConnection);
     QObject::connect(
@@ -195,24 +219,51 @@ bool rowShown(QListView* view, int row)
     return view->viewport()->rect().contains(view->visualRect(view->model()->index(row, 0)).center());
 }
 
-// Brings each later page in view as the remembered-row walk does (its last
-// entry, then its first current) and paints it; the time of each page.
-QVector<double> pageThrough(Bench& b, int& faults)
+struct PageTimes
+{
+    QVector<double> painted;  // the page painted (stand-ins for covers still decoding)
+    QVector<double> complete; // the page painted again with every cover
+    int faults = 0;
+};
+
+// Brings the page starting at first in view as the remembered-row walk does
+// (its last entry, then its first current), paints it and completes it.
+void showPage(Bench& b, int first, PageTimes& times)
 {
     QListView* view = b.page->findChild<QListView*>(QStringLiteral("listView"));
     CCategoryViewModel* model = b.page->getmodel();
     const int perPage = model->pageRows * model->pageColumns;
-    QVector<double> times;
-    for (int first = perPage; first < model->data_count(); first += perPage) {
-        const qint64 start = g_clock.nsecsElapsed();
-        view->setCurrentIndex(model->index(first + perPage - 1, 0));
-        view->setCurrentIndex(model->index(first, 0));
-        view->viewport()->repaint();
-        times << msSince(start);
-        QCoreApplication::processEvents();
-        if (!rowShown(view, first) || !rowShown(view, first + perPage - 1))
-            ++faults;
-    }
+    const qint64 start = g_clock.nsecsElapsed();
+    view->setCurrentIndex(model->index(first + perPage - 1, 0));
+    view->setCurrentIndex(model->index(first, 0));
+    view->viewport()->repaint();
+    times.painted << msSince(start);
+    completePage(b);
+    times.complete << msSince(start);
+    QCoreApplication::processEvents();
+    if (!rowShown(view, first) || !rowShown(view, first + perPage - 1))
+        ++times.faults;
+}
+
+PageTimes pageThrough(Bench& b)
+{
+    CCategoryViewModel* model = b.page->getmodel();
+    const int perPage = model->pageRows * model->pageColumns;
+    PageTimes times;
+    for (int first = perPage; first < model->data_count(); first += perPage)
+        showPage(b, first, times);
+    return times;
+}
+
+// Pages back from the last page over the kPagesBack pages before it.
+PageTimes pageBack(Bench& b)
+{
+    CCategoryViewModel* model = b.page->getmodel();
+    const int perPage = model->pageRows * model->pageColumns;
+    const int last = (model->data_count() - 1) / perPage * perPage;
+    PageTimes times;
+    for (int i = 1; i <= kPagesBack && last - i * perPage >= 0; ++i)
+        showPage(b, last - i * perPage, times);
     return times;
 }
 
@@ -240,9 +291,31 @@ void setUp(Bench& b)
     b.thread.start();
 }
 
-int report(Bench& b, int albums)
+void printPages(const char* what, const PageTimes& pages)
 {
-    printf("library: %d album folders, each one 1 s FLAC and a 500x500 Folder.jpg\n", albums);
+    auto summary = [](const QVector<double>& t) {
+        double total = 0;
+        for (double v : t)
+            total += v;
+        const double worst = t.isEmpty() ? 0 : *std::max_element(t.begin(), t.end());
+        return QStringLiteral("total %1 ms, median %2 ms, max %3 ms a page")
+            .arg(total, 0, 'f', 0)
+            .arg(median(t), 0, 'f', 1)
+            .arg(worst, 0, 'f', 1);
+    };
+    const QVector<double>& t = pages.complete;
+    const double worst = t.isEmpty() ? 0 : *std::max_element(t.begin(), t.end());
+    printf("%s %d pages:\n  painted:           %s\n  complete (covers): %s; goal median < %.0f ms, "
+           "max < %.0f ms: %s%s\n",
+           what, t.size(), qPrintable(summary(pages.painted)), qPrintable(summary(t)), kGoalPageMedianMs,
+           kGoalPageMaxMs, median(t) < kGoalPageMedianMs && worst < kGoalPageMaxMs ? "met" : "MISSED",
+           pages.faults ? "  [some pages not fully in view]" : "");
+}
+
+int report(Bench& b, int albums, int coverSide)
+{
+    printf("library: %d album folders, each one 1 s FLAC and a %dx%d Folder.jpg\n", albums, coverSide,
+           coverSide);
     if (!openFolder(b, QStringLiteral("Music"))) {
         fprintf(stderr, "browser-bench: no listing of Music\n");
         return 1;
@@ -251,31 +324,25 @@ int report(Bench& b, int albums)
         fprintf(stderr, "browser-bench: no listing of %s\n", kLibrary);
         return 1;
     }
+    ThumbnailCache* cache = b.page->getmodel()->thumbnailCache();
     printf("listing of %s: %d entries (model rows %d)%s\n", kLibrary, b.listedEntries,
            b.page->getmodel()->rowCount(), b.painted ? "" : "  [no paint event seen]");
     printf("first page painted: %.1f ms after slotRecDirList was called (%.1f ms after sigDirectoryList "
-           "was emitted); goal < %.0f ms: %s\n",
-           b.arriveToPaintMs, b.emitToPaintMs, kGoalFirstPageMs,
-           b.arriveToPaintMs < kGoalFirstPageMs ? "met" : "MISSED");
-    int faults = 0;
-    const QVector<double> pages = pageThrough(b, faults);
-    double total = 0;
-    for (double t : pages)
-        total += t;
-    const double worst = pages.isEmpty() ? 0 : *std::max_element(pages.begin(), pages.end());
-    printf(
-        "paging through %d later pages: total %.0f ms, median %.1f ms, max %.1f ms a page; goal < %.0f ms: "
-        "%s%s\n",
-        pages.size(), total, median(pages), worst, kGoalPageMs,
-        worst < kGoalPageMs ? "met (max)"
-                            : (median(pages) < kGoalPageMs ? "met (median), max over" : "MISSED"),
-        faults ? "  [some pages not fully in view]" : "");
+           "was emitted); complete with its covers after %.1f ms; goal < %.0f ms: %s\n",
+           b.arriveToPaintMs, b.emitToPaintMs, b.arriveToCompleteMs, kGoalFirstPageMs,
+           b.arriveToCompleteMs < kGoalFirstPageMs ? "met" : "MISSED");
+    const int decodesBefore = cache->decodeCount();
+    printPages("paging through the later", pageThrough(b));
+    printf("covers decoded while paging forward: %d\n", cache->decodeCount() - decodesBefore);
+    const int decodesForward = cache->decodeCount();
+    printPages("paging back over the last", pageBack(b));
+    printf("covers decoded while paging back over the last %d pages: %d (goal 0)\n", kPagesBack,
+           cache->decodeCount() - decodesForward);
     const long rssKb = residentKb();
-    const double bound = 2000.0 * ICON_WIDTH * ICON_HEIGHT * 4;
-    printf("resident memory after paging: VmRSS %ld kB (%.1f MiB)\n", rssKb, rssKb / 1024.0);
-    printf("thumbnail cache bound: %d x %d x %d x 4 B = %.0f B (%.1f MiB); thumbnails in the cache now: %d\n",
-           kHashKeySlots, ICON_WIDTH, ICON_HEIGHT, bound, bound / 1048576.0,
-           hash_cover ? hash_cover->size() : 0);
+    printf("resident memory after paging: VmRSS %ld kB (%.1f MiB); goal < %.0f MiB: %s\n", rssKb,
+           rssKb / 1024.0, kGoalResidentMiB, rssKb / 1024.0 < kGoalResidentMiB ? "met" : "MISSED");
+    printf("thumbnail cache: %d pictures, %.1f MiB of its bound %.1f MiB\n", cache->count(),
+           cache->totalBytes() / 1048576.0, cache->maxBytes() / 1048576.0);
     return 0;
 }
 } // namespace
@@ -286,15 +353,17 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int at = args.indexOf(QStringLiteral("--albums"));
     const int albums = at > 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : kDefaultAlbums;
+    const int sideAt = args.indexOf(QStringLiteral("--cover-side"));
+    const int coverSide =
+        sideAt > 0 && sideAt + 1 < args.size() ? args.at(sideAt + 1).toInt() : kDefaultCoverSide;
     if (geteuid() != 0 || !boxmpd::isInBox()) {
         fprintf(stderr, "browser-bench: runs inside the box sandbox (bench/browser-bench.sh)\n");
         return 77;
     }
     registerEngineTypes();
     Q_INIT_RESOURCE(resources);
-    hash_cover = new QHash<QString, QPixmap*>;
     g_clock.start();
-    if (!makeLibrary(albums)) {
+    if (!makeLibrary(albums, coverSide)) {
         fprintf(stderr, "browser-bench: could not make the library\n");
         return 1;
     }
@@ -309,7 +378,7 @@ int main(int argc, char** argv)
     setUp(b);
     b.window.show();
     QCoreApplication::processEvents();
-    const int status = report(b, albums);
+    const int status = report(b, albums, coverSide);
     b.thread.quit();
     b.thread.wait();
     boxmpd::stopBoxMpd(mpd, kStartTimeoutMs);

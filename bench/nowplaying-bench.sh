@@ -11,8 +11,12 @@
 #     until it changes; the grabber's own period is printed as the
 #     resolution of that figure.
 # The screen after the runs is kept in BUILD_DIR/screenshots/. Root only.
+# With the word "covers" after CPU_SECONDS it prints instead the program's
+# CPU while a song plays whose folder has a 3000x3000 Folder.jpg, and while
+# one plays whose folder has no picture, each also with a song change every
+# five seconds.
 #
-#   bench/nowplaying-bench.sh BUILD_DIR [RUNS] [CPU_SECONDS]
+#   bench/nowplaying-bench.sh BUILD_DIR [RUNS] [CPU_SECONDS] [covers]
 set -euo pipefail
 
 readonly kDefaultRuns=10
@@ -28,6 +32,10 @@ readonly kLongFolder="Bench Long Titles"
 readonly kLongTracks=4
 readonly kTrackSeconds=25
 readonly kShortAlbums=("Album 07" "Album 08" "Album 09" "Album 10")
+readonly kBigCoverFolder="Bench Big Cover"
+readonly kNoCoverFolder="Bench No Cover"
+readonly kBigCoverSide=3000
+readonly kCoverChangeSeconds=5
 # The "title:" line of the now-playing page (left pane, under the album line)
 # and the queue table, in screen pixels: x y width height.
 readonly kTitleRegion="150 842 550 36"
@@ -108,16 +116,25 @@ play_queue() {
     mpc status | grep -q '^\[playing\]' || die "MPD does not play"
 }
 
-# cpu_phase LABEL SECONDS: prints the CPU of the program, MPD and Xvfb over
-# SECONDS as % of one core.
+# cpu_phase LABEL SECONDS [CHANGE_SECONDS]: prints the CPU of the program,
+# MPD and Xvfb over SECONDS as % of one core; with CHANGE_SECONDS, MPD goes
+# to the next song that often meanwhile.
 cpu_phase() {
-    local label=$1 seconds=$2 hz mpd_pid xvfb_pid z0 m0 x0 t0 z1 m1 x1 t1
+    local label=$1 seconds=$2 change=${3:-} hz mpd_pid xvfb_pid z0 m0 x0 t0 z1 m1 x1 t1 end
     hz=$(getconf CLK_TCK)
     mpd_pid=$(pidof -s mpd) || die "no MPD process"
     xvfb_pid=$(pidof -s Xvfb) || die "no Xvfb process"
     t0=$(now_ns)
     z0=$(cpu_ticks "$zorvik_pid") m0=$(cpu_ticks "$mpd_pid") x0=$(cpu_ticks "$xvfb_pid")
-    sleep "$seconds"
+    if [ -n "$change" ]; then
+        end=$(($(now_ns) + seconds * 1000000000))
+        while [ "$(now_ns)" -lt "$end" ]; do
+            sleep "$change"
+            mpc -q next
+        done
+    else
+        sleep "$seconds"
+    fi
     z1=$(cpu_ticks "$zorvik_pid") m1=$(cpu_ticks "$mpd_pid") x1=$(cpu_ticks "$xvfb_pid")
     t1=$(now_ns)
     kill -0 "$zorvik_pid" 2>/dev/null || die "the program ended during the run"
@@ -245,6 +262,42 @@ elif mode == "changes":
 EOF
 }
 
+# Two folders of two short-titled tracks: one with a large Folder.jpg, one
+# with no picture at all.
+make_cover_folders() {
+    local folder i
+    for folder in "$kBigCoverFolder" "$kNoCoverFolder"; do
+        mkdir -p "/opt/media/Music/HDD1/$folder"
+        for ((i = 1; i <= 2; i++)); do
+            sox -n --comment "ARTIST=Bench" --add-comment "ALBUM=$folder" --add-comment "TITLE=Track $i" \
+                --add-comment "TRACKNUMBER=$i" -r 44100 -b 16 -c 2 \
+                "/opt/media/Music/HDD1/$folder/0$i.flac" synth "$kTrackSeconds" sine $((300 + 100 * i)) vol 0.2
+        done
+    done
+    convert -size "${kBigCoverSide}x${kBigCoverSide}" plasma: -quality 90 \
+        "/opt/media/Music/HDD1/$kBigCoverFolder/Folder.jpg"
+}
+
+inside_covers() {
+    local build=$1 seconds=$2 shots=$1/screenshots
+    make_cover_folders
+    start_program "$build"
+    echo "# program pid $zorvik_pid, MPD pid $(pidof -s mpd), $(nproc) cores"
+    play_queue "$kNoCoverFolder"
+    cpu_phase "with no cover picture" "$seconds"
+    cpu_phase "with no cover picture, next song every ${kCoverChangeSeconds} s" "$seconds" \
+        "$kCoverChangeSeconds"
+    play_queue "$kBigCoverFolder"
+    cpu_phase "with a ${kBigCoverSide}x${kBigCoverSide} cover picture" "$seconds"
+    cpu_phase "with a ${kBigCoverSide}x${kBigCoverSide} cover picture, next song every ${kCoverChangeSeconds} s" \
+        "$seconds" "$kCoverChangeSeconds"
+    mkdir -p "$shots"
+    import -window root "$shots/nowplaying-cover-bench.png"
+    echo "# screen after the runs: $shots/nowplaying-cover-bench.png"
+    kill -KILL "$zorvik_pid" 2>/dev/null || true
+    wait "$zorvik_pid" 2>/dev/null || true
+}
+
 ticker_scrolls() {
     python3 -c "$(grabber_py)" changes "$kQueueRegion" 1
 }
@@ -275,15 +328,19 @@ inside() {
 }
 
 if [ "${1:-}" = --inside ]; then
-    inside "$2" "$3" "$4"
+    if [ "${5:-}" = covers ]; then
+        inside_covers "$2" "$4"
+    else
+        inside "$2" "$3" "$4"
+    fi
     exit
 fi
 if [ $# -lt 1 ]; then
-    echo "usage: $0 BUILD_DIR [RUNS] [CPU_SECONDS]" >&2
+    echo "usage: $0 BUILD_DIR [RUNS] [CPU_SECONDS] [covers]" >&2
     exit 2
 fi
 build=$(cd "$1" && pwd)
 [ -x "$build/zorvik" ] || die "$build/zorvik is not built"
 [ "$(id -u)" -eq 0 ] || die "must run as root (box sandbox)"
 exec "$source_dir/tests/sandbox/box-sandbox.sh" --xvfb --no-panel --bind "$build" -- \
-    "$here/nowplaying-bench.sh" --inside "$build" "${2:-$kDefaultRuns}" "${3:-$kDefaultCpuSeconds}"
+    "$here/nowplaying-bench.sh" --inside "$build" "${2:-$kDefaultRuns}" "${3:-$kDefaultCpuSeconds}" "${4:-}"

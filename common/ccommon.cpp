@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QScroller>
@@ -27,6 +28,9 @@ const char kProcessListArgument[] = "x";
 // Lines holding this word are the search itself, never the process.
 const char kSearchProcessWord[] = "grep";
 const mode_t kPrivateFileMode = 0600;
+// Reader quality for pictures decoded at their shown size: under 50 the
+// JPEG reader may decode at 1/2, 1/4 or 1/8 and then scales fast.
+const int kScaledReadQuality = 25;
 
 // Whether a line of the listing holds both filter texts and not the word of
 // the search process.
@@ -157,6 +161,17 @@ bool CCommon::makePrivateFile(const QString& path)
     const bool ok = ::fchmod(fd, kPrivateFileMode) == 0;
     ::close(fd);
     return ok;
+}
+
+QImage CCommon::readScaledImage(const QString& file, const QSize& size)
+{
+    QImageReader reader(file);
+    // Below the JPEG reader's quality threshold it shrinks while decoding
+    // and finishes with the fast scaling, as the pictures were drawn before.
+    reader.setQuality(kScaledReadQuality);
+    if (size.isValid())
+        reader.setScaledSize(size);
+    return reader.read();
 }
 
 QPixmap CCommon::preparePixmap(const QString& file, const QSize& size, float opacity)

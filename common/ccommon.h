@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -51,6 +52,10 @@ public:
     static bool readOutputPiece(FILE* pipe, QByteArray& piece);
     static const int kOutputPieceSize = 510;
 
+    // Decodes the picture file directly at size (aspect ratio not kept), so
+    // that a large picture never stands in memory at its full size; a JPEG
+    // is scaled down while it is decoded. Null when the file cannot be read.
+    static QImage readScaledImage(const QString& file, const QSize& size);
     static QPixmap preparePixmap(const QString& file, const QSize& size, float opacity);
     static QPixmap preparePixmap(const QStringList& files, const QSize& size, float opacity);
     static QPixmap preparePixmap(const QStringList& files, float angle, const QSize& size, float opacity);

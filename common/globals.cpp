@@ -55,10 +55,6 @@ RelaxedAtomic<bool> isMpdstart;
 RelaxedAtomic<bool> boot_mpd;
 RelaxedAtomic<bool> auto_mount_flag;
 
-QHash<QString, QPixmap*>* hash_cover = nullptr;
-QString hash_key[kHashKeySlots];
-int hash_replace = 0;
-
 // The runs of blanks inside these texts are part of them.
 const QString btnsly = QStringLiteral(
     "QPushButton,QToolButton                {                    background: qlineargradient(x1: 0, y1: 0, "

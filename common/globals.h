@@ -1,15 +1,13 @@
 #pragma once
 
 // Process-wide state shared by every subsystem: the audio state, the
-// remote-control focus, the start-up gates, the thumbnail cache and the
-// focus-highlight style sheets.
+// remote-control focus, the start-up gates and the focus-highlight
+// style sheets.
 
 #include "common/relaxedatomic.h"
 
-#include <QHash>
 #include <QString>
 
-class QPixmap;
 class QTranslator;
 class PasswordDialog;
 class LuranoAp;
@@ -49,12 +47,6 @@ extern LuranoAp* rt2870_ap;
 extern RelaxedAtomic<bool> isMpdstart;
 extern RelaxedAtomic<bool> boot_mpd;
 extern RelaxedAtomic<bool> auto_mount_flag;
-
-// Thumbnail cache of the library browser.
-constexpr int kHashKeySlots = 2000;
-extern QHash<QString, QPixmap*>* hash_cover;
-extern QString hash_key[kHashKeySlots];
-extern int hash_replace;
 
 // Focus-highlight style sheets.
 extern const QString btnsly;

@@ -22,12 +22,14 @@ struct DirectoryEntry
     QString name;              // song uri, playlist path or directory display name
     QString path;              // a directory's full MPD path
     QString title;             // a song's first Title value
-    QPixmap cover;             // composed folder thumbnail, null until found
-    QPixmap coverSelected;     // the same for the current row
-    // The folder's cover picture, empty when it has none. The thumbnails
-    // themselves stay in the bounded thumbnail cache only (a copy in
-    // every entry would keep each one alive after the cache let it go).
+    // Composed thumbnails are not kept in the records: they stay null.
+    QPixmap cover;
+    QPixmap coverSelected;
+    // The folder's cover picture, empty when it has none. Its scaled
+    // picture stays in the bounded thumbnail cache only; the frame is
+    // added when the entry is drawn.
     QString coverFile;
+    bool coverUnreadable = false; // not read again until the next listing
 };
 
 Q_DECLARE_METATYPE(QList<DirectoryEntry*>*)

@@ -95,7 +95,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     } catch (const CException& e) {
         fprintf(stderr, "main window style sheet: %s\n", e.what());
     }
-    hash_cover = new QHash<QString, QPixmap*>;
 
     tcfd = -1;
     setTcfd();

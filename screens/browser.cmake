@@ -1,6 +1,8 @@
 # The library browser: its model with the thumbnail cache, the page and its
 # form, the grid's item delegate and the grid's style.
 list(APPEND ZORVIK_SOURCES
+  screens/thumbnailcache.h
+  screens/thumbnailcache.cpp
   screens/ccategoryviewmodel.h
   screens/ccategoryviewmodel.cpp
   screens/ccategoryviewdelegate.h

@@ -2,6 +2,7 @@
 
 #include "common/ccommon.h"
 #include "common/globals.h"
+#include "screens/thumbnailcache.h"
 
 #include <QFile>
 #include <QImage>
@@ -19,7 +20,6 @@ const char kSongIconSelectedFile[] = "./images/qel/music-select.png";
 const char kFolderIconSelectedFile[] = "./images/qel/musicfolder-select.png";
 const char kCoverBackground[] = "./images/qel/cover.png";
 const char kCoverBackgroundSelected[] = "./images/qel/cover-select.png";
-const char kSelectedSuffix[] = "-select";
 const int kIconWidth = 340;
 const int kIconHeight = 220;
 const int kItemWidth = 340;
@@ -32,9 +32,8 @@ const int kCoverInsetWidth = 39;
 const int kCoverInsetHeight = 64;
 const int kCoverLeft = 34;
 const int kCoverTop = 33;
-// The cache ring: the first kRingKept thumbnails stay for the whole run,
-// later ones cycle through the slots from kRingKept on.
-const int kRingKept = 1200;
+// Bound of the decoded folder covers: about a dozen pages of the grid.
+const qint64 kThumbnailCacheMiB = 16;
 
 const QStringList& folderCoverNames()
 {
@@ -49,22 +48,9 @@ const QStringList& playedFolderCoverNames()
     return names;
 }
 
-// Takes the next ring slot for key, evicting the thumbnail that held it.
-void takeRingSlot(const QString& key)
-{
-    int slot = hash_replace;
-    if (slot >= kHashKeySlots) {
-        slot = kRingKept;
-        hash_replace = kRingKept;
-    }
-    const QString old = hash_key[slot];
-    if (!old.isEmpty())
-        delete hash_cover->take(old);
-    hash_replace = slot + 1;
-    hash_key[slot] = key;
-}
-
-QPixmap composeThumbnail(const QString& background, const QImage& cover)
+// The frame of a thumbnail: the background stretched over the whole
+// thumbnail, as every folder cover is drawn on it.
+QPixmap composeFrame(const QString& background)
 {
     QImage canvas(ICON_WIDTH, ICON_HEIGHT, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
@@ -74,11 +60,13 @@ QPixmap composeThumbnail(const QString& background, const QImage& cover)
     painter.setOpacity(1.0);
     const QImage back(background);
     painter.drawImage(canvas.rect(), back, back.rect());
-    const QImage scaled = cover.scaled(ICON_HEIGHT - kCoverInsetWidth, ICON_HEIGHT - kCoverInsetHeight,
-                                       Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    painter.drawImage(kCoverLeft, kCoverTop, scaled);
     painter.end();
     return QPixmap::fromImage(canvas);
+}
+
+QSize songCoverSize()
+{
+    return QSize(kSongCoverSide, kSongCoverSide);
 }
 
 QStringList songUris(const CCategoryViewModel::DataList& list)
@@ -92,20 +80,7 @@ QStringList songUris(const CCategoryViewModel::DataList& list)
 }
 } // namespace
 
-QPixmap* playPainter(QString background, QString coverFile, QString key)
-{
-    if (!hash_cover)
-        return nullptr;
-    if (QPixmap* cached = hash_cover->value(key, nullptr))
-        return cached;
-    const QImage cover(coverFile);
-    if (cover.isNull())
-        return nullptr;
-    auto* thumbnail = new QPixmap(composeThumbnail(background, cover));
-    takeRingSlot(key);
-    hash_cover->insert(key, thumbnail);
-    return thumbnail;
-}
+const qint64 CCategoryViewModel::kThumbnailCacheBytes = kThumbnailCacheMiB * 1024 * 1024;
 
 CCategoryViewModel::CCategoryViewModel(QObject* parent) : QAbstractListModel(parent)
 {
@@ -121,6 +96,10 @@ CCategoryViewModel::CCategoryViewModel(QObject* parent) : QAbstractListModel(par
     pageColumns = kPageColumns;
     itemSize = QSize(kItemWidth, kItemHeight);
     entries = new DataList;
+    frame = composeFrame(QLatin1String(kCoverBackground));
+    frameSelected = composeFrame(QLatin1String(kCoverBackgroundSelected));
+    thumbnails = new ThumbnailCache(kThumbnailCacheBytes, this);
+    connect(thumbnails, &ThumbnailCache::decoded, this, &CCategoryViewModel::pictureDecoded);
 }
 
 CCategoryViewModel::~CCategoryViewModel()
@@ -196,12 +175,26 @@ QString CCategoryViewModel::findCover(const QString& path, const QStringList& na
     return QString();
 }
 
-QString CCategoryViewModel::thumbnailKey(const QString& coverFile, bool selected)
+QSize CCategoryViewModel::coverInsetSize()
 {
-    return coverFile + (selected ? QLatin1String(kSelectedSuffix) : QLatin1String(""));
+    return QSize(ICON_HEIGHT - kCoverInsetWidth, ICON_HEIGHT - kCoverInsetHeight);
 }
 
-// Looks once per record for the folder's cover and composes both states.
+QPixmap CCategoryViewModel::framed(const QImage& inset, bool selected) const
+{
+    QPixmap thumbnail = (selected ? frameSelected : frame).copy();
+    QPainter painter(&thumbnail);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.drawImage(kCoverLeft, kCoverTop, inset);
+    painter.end();
+    return thumbnail;
+}
+
+// Looks once per record for the folder's cover. Its scaled picture comes
+// from the thumbnail cache, or is decoded in the background while the empty
+// frame stands in; a cover that cannot be read shows the folder icon until
+// the next listing.
 QVariant CCategoryViewModel::folderPicture(CCategoryViewModelData* entry, int row) const
 {
     if (!entry->coverChecked) {
@@ -209,28 +202,53 @@ QVariant CCategoryViewModel::folderPicture(CCategoryViewModelData* entry, int ro
         entry->coverFile = findCover(entry->path, folderCoverNames());
     }
     const bool current = row == currentRow;
-    if (!entry->coverFile.isEmpty()) {
-        const QPixmap* thumbnail =
-            playPainter(QLatin1String(current ? kCoverBackgroundSelected : kCoverBackground),
-                        entry->coverFile, thumbnailKey(entry->coverFile, current));
-        if (thumbnail)
-            return *thumbnail;
+    if (!entry->coverFile.isEmpty() && !entry->coverUnreadable) {
+        const QImage inset = thumbnails->find(entry->coverFile, coverInsetSize());
+        if (!inset.isNull())
+            return framed(inset, current);
+        thumbnails->request(entry->coverFile, coverInsetSize());
+        return current ? frameSelected : frame;
     }
     return current ? folderIconSelected : folderIcon;
 }
 
+// The folder's cover for song rows, looked up once per listing and kept at
+// the size it is shown.
 QVariant CCategoryViewModel::songPicture(int row) const
 {
     if (curDir != dirCoverDir) {
         dirCoverDir = curDir;
-        QString file = findCover(curDir, folderCoverNames());
-        if (file.isEmpty())
-            file = coverCandidate(coverFolder(curDir), QStringLiteral("cover.jpg"));
-        dirCover = QPixmap(file);
+        dirCover = QPixmap();
+        dirCoverFile = findCover(curDir, folderCoverNames());
+        if (!dirCoverFile.isEmpty()) {
+            const QImage cached = thumbnails->find(dirCoverFile, songCoverSize());
+            if (cached.isNull())
+                thumbnails->request(dirCoverFile, songCoverSize());
+            else
+                dirCover = QPixmap::fromImage(cached);
+        }
     }
     if (!dirCover.isNull())
-        return dirCover.scaled(kSongCoverSide, kSongCoverSide, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        return dirCover;
     return row == currentRow ? songIconSelected : songIcon;
+}
+
+void CCategoryViewModel::pictureDecoded(const QString& file, const QSize& size, bool readable)
+{
+    if (size == songCoverSize() && file == dirCoverFile && curDir == dirCoverDir) {
+        dirCover = QPixmap::fromImage(thumbnails->find(file, size));
+        if (!entries->isEmpty())
+            emit dataChanged(index(0), index(entries->size() - 1), {Qt::DecorationRole});
+    }
+    if (size != coverInsetSize())
+        return;
+    for (int row = 0; row < entries->size(); ++row) {
+        CCategoryViewModelData* entry = entries->at(row);
+        if (!entry->coverChecked || entry->coverFile != file)
+            continue;
+        entry->coverUnreadable = !readable;
+        emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    }
 }
 
 void CCategoryViewModel::slotRecDirList(QList<CCategoryViewModelData*>* list, QString curdir)
@@ -240,6 +258,7 @@ void CCategoryViewModel::slotRecDirList(QList<CCategoryViewModelData*>* list, QS
     delete entries;
     entries = list ? list : new DataList;
     curDir = curdir;
+    dirCoverDir.clear();
     endResetModel();
 }
 
@@ -285,8 +304,7 @@ void CCategoryViewModel::slotPlayDirList(QList<CCategoryViewModelData*>* list, Q
             file.chop(1);
         file += QLatin1Char('/') + name;
         if (QFile::exists(file)) {
-            image =
-                QPixmap(file).scaled(ICON_WIDTH, ICON_HEIGHT, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            image = QPixmap::fromImage(CCommon::readScaledImage(file, QSize(ICON_WIDTH, ICON_HEIGHT)));
             break;
         }
     }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class ThumbnailCache;
+
 // Data roles of the browser model beyond Qt's own.
 constexpr int CATEGORY_ROLE_NAME = Qt::UserRole;       // 256: name
 constexpr int CATEGORY_ROLE_PATH = Qt::UserRole + 1;   // 257: a directory's path
@@ -21,11 +23,6 @@ constexpr int CATEGORY_ROLE_CURDIR = Qt::UserRole + 3; // 259: the model's curre
 // icon is ICON_HEIGHT square. Set by the model's constructor.
 extern int ICON_WIDTH;
 extern int ICON_HEIGHT;
-
-// The composed thumbnail of coverFile on background, cached under key in
-// the shared thumbnail cache (hash_cover, hash_key, hash_replace); null when
-// the cover cannot be read. The pixmap belongs to the cache: copy it.
-QPixmap* playPainter(QString background, QString coverFile, QString key);
 
 // The list model behind the library browser: one folder level of the MPD
 // music database, as the MPD worker lists it, made up to whole pages of
@@ -64,8 +61,11 @@ public:
     // The first of the cover names that exists in the cover folder of path;
     // empty when none does.
     static QString findCover(const QString& path, const QStringList& names);
-    // Cache key of the thumbnail of coverFile, plain or selected.
-    static QString thumbnailKey(const QString& coverFile, bool selected);
+    // The size the folder cover is shown at inside its frame, and the byte
+    // bound of the cache of those pictures.
+    static QSize coverInsetSize();
+    static const qint64 kThumbnailCacheBytes;
+    ThumbnailCache* thumbnailCache() const { return thumbnails; }
 
     QVariant songIcon;
     QVariant folderIcon;
@@ -95,7 +95,14 @@ private:
     QVariant folderPicture(CCategoryViewModelData* entry, int row) const;
     QVariant songPicture(int row) const;
     void emitDirSongImage();
+    QPixmap framed(const QImage& inset, bool selected) const;
+    void pictureDecoded(const QString& file, const QSize& size, bool readable);
 
-    mutable QString dirCoverDir; // the folder dirCover was last loaded for
+    ThumbnailCache* thumbnails = nullptr;
+    // The thumbnail frames, plain and selected, shared by every folder entry.
+    QPixmap frame;
+    QPixmap frameSelected;
+    mutable QString dirCoverDir;  // the folder dirCover was last looked up for
+    mutable QString dirCoverFile; // its cover picture, empty when none
     bool playRequest = false;
 };

@@ -1,10 +1,12 @@
 #include "screens/coveritem.h"
 
+#include "common/ccommon.h"
 #include "storage/csearchfile.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -21,8 +23,10 @@ const char* const kPicturePatterns[] = {"*.jpg", "*.png", "*.bmp", "*.svg"};
 QPixmap* CoverItem::defaultPix = nullptr;
 const char* const CoverItem::kDefaultPicture = "./images/qel/dist.png";
 
-CoverItem::CoverItem(QGraphicsItem* parent) : QGraphicsObject(parent), m_timer(new QTimer(this))
+CoverItem::CoverItem(QGraphicsItem* parent)
+    : QGraphicsObject(parent), m_timer(new QTimer(this)), m_decoder(new QThreadPool(this))
 {
+    m_decoder->setMaxThreadCount(1);
     if (!defaultPix)
         defaultPix = new QPixmap(QString::fromLatin1(kDefaultPicture));
     connect(m_timer, &QTimer::timeout, this, &CoverItem::slotHandleTimer, Qt::UniqueConnection);
@@ -35,6 +39,8 @@ CoverItem::~CoverItem()
     if (m_searchThread)
         m_searchThread->setstop_flag();
     endSearch();
+    m_decoder->clear();
+    m_decoder->waitForDone();
 }
 
 QRectF CoverItem::boundingRect() const
@@ -49,21 +55,62 @@ void CoverItem::setRect(int left, int top, int width, int height)
     m_top = top;
     m_width = width;
     m_height = height;
+    m_defaultScaled = QPixmap();
+    if (!m_pictures.isEmpty())
+        decodeChosen(true);
 }
 
-// The picture file is read again on every paint; a picture that cannot be
-// read draws nothing.
+// Draws a picture that is ready at the item's size; a picture that could
+// not be read draws nothing.
 void CoverItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_pictures.isEmpty()) {
-        painter->drawPixmap(boundingRect(), defaultPix ? *defaultPix : QPixmap(), QRectF());
+    if (!m_pictures.isEmpty()) {
+        painter->drawPixmap(boundingRect(), m_picture, QRectF());
         return;
     }
-    QPixmap picture;
-    if (m_index >= 0 && m_index < m_pictures.size())
-        picture.load(m_pictures.at(m_index));
-    painter->drawPixmap(boundingRect(), picture, QRectF());
+    if (m_defaultScaled.isNull() && defaultPix && !defaultPix->isNull())
+        m_defaultScaled = defaultPix->scaled(pictureSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    painter->drawPixmap(boundingRect(), m_defaultScaled, QRectF());
+}
+
+// Decodes the chosen picture at the item's size in the worker thread,
+// unless it is the one shown or on its way already. With repaint false the
+// picture waits for the next repaint.
+void CoverItem::decodeChosen(bool repaint)
+{
+    if (m_index < 0 || m_index >= m_pictures.size()) {
+        ++m_generation;
+        m_decoding = false;
+        m_picture = QPixmap();
+        m_pictureFile.clear();
+        return;
+    }
+    const QString file = m_pictures.at(m_index);
+    if (file == m_pictureFile && pictureSize() == m_pictureFileSize)
+        return;
+    m_pictureFile = file;
+    m_pictureFileSize = pictureSize();
+    const int generation = ++m_generation;
+    ++m_decodes;
+    m_decoding = true;
+    const QSize size = pictureSize();
+    m_decoder->start([this, generation, file, size, repaint]() {
+        const QImage image = CCommon::readScaledImage(file, size);
+        QMetaObject::invokeMethod(
+            this, [this, generation, image, repaint]() { takePicture(generation, image, repaint); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CoverItem::takePicture(int generation, const QImage& image, bool repaint)
+{
+    if (generation != m_generation)
+        return;
+    m_decoding = false;
+    m_picture = QPixmap::fromImage(image);
+    if (repaint)
+        update(boundingRect());
 }
 
 void CoverItem::slotShowFrontcover(QStringList* picture_list)
@@ -83,8 +130,10 @@ void CoverItem::stopRotate()
 
 void CoverItem::slotHandleTimer()
 {
-    if (!m_pictures.isEmpty())
+    if (!m_pictures.isEmpty()) {
         m_index = int(QRandomGenerator::global()->bounded(quint32(m_pictures.size())));
+        decodeChosen(true);
+    }
     update(boundingRect());
 }
 
@@ -113,6 +162,8 @@ void CoverItem::slotSearchResult(QStringList list)
     if (m_timer->isActive()) {
         slotHandleTimer();
         m_timer->start(m_interval);
+    } else {
+        decodeChosen(false);
     }
 }
 

@@ -46,5 +46,5 @@ bool CStyledItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 
 void CStyledItemDelegate::slotReceiveSongImage(QPixmap img)
 {
-    m_icon = img;
+    Q_UNUSED(img);
 }

@@ -21,19 +21,15 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
-    const QPixmap& songImage() const { return m_icon; }
-
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 public slots:
-    // Keeps the cover of the music last sent to the queue.
+    // The cover of the music last sent to the queue: the delegate draws no
+    // such picture, so it keeps none.
     void slotReceiveSongImage(QPixmap img);
 
 signals:
     void sigBtnClicked(const QModelIndex& index);
     void sigBtnPlayClicked(const QModelIndex& index);
-
-private:
-    QPixmap m_icon;
 };

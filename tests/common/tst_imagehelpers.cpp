@@ -36,6 +36,8 @@ private slots:
     void angleZeroEqualsList();
     void quarterTurnIsClockwise();
     void missingFileGivesTransparentPixmap();
+    void scaledReadGivesShownSize_data();
+    void scaledReadGivesShownSize();
     void labelImageTakesLabelSize();
     void labelOfZeroWidthGetsNullPixmap();
     void labelPixmapScalesContents();
@@ -75,6 +77,40 @@ void TestImageHelpers::initTestCase()
     m_redAndClear = save("red-clear.png", halves(kRed, Qt::transparent));
     m_clearAndBlue = save("clear-blue.png", halves(Qt::transparent, kBlue));
     QVERIFY(!m_halves.isEmpty() && !m_redAndClear.isEmpty() && !m_clearAndBlue.isEmpty());
+}
+
+void TestImageHelpers::scaledReadGivesShownSize_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("large JPEG shrunk, aspect not kept")
+        << "big.jpg" << QSize(2400, 1600) << QSize(181, 156) << QSize(181, 156);
+    QTest::newRow("small PNG made larger") << "small.png" << QSize(20, 10) << QSize(80, 80) << QSize(80, 80);
+    QTest::newRow("no size: own size") << "own.jpg" << QSize(64, 48) << QSize() << QSize(64, 48);
+    QTest::newRow("missing file") << "" << QSize() << QSize(181, 156) << QSize(0, 0);
+}
+
+// The left half red, the right half blue survives the scaling.
+void TestImageHelpers::scaledReadGivesShownSize()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, source);
+    QFETCH(QSize, size);
+    QFETCH(QSize, expected);
+    QString file = m_dir.filePath(QStringLiteral("missing.jpg"));
+    if (!name.isEmpty())
+        file = save(name, halves(kRed, kBlue).scaled(source).convertToFormat(QImage::Format_RGB32));
+    const QImage image = CCommon::readScaledImage(file, size);
+    QCOMPARE(image.size(), expected);
+    QCOMPARE(image.isNull(), expected.isEmpty());
+    if (image.isNull())
+        return;
+    const QColor left = image.pixelColor(image.width() / 4, image.height() / 2);
+    const QColor right = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    QVERIFY(left.red() > 200 && left.blue() < 60);
+    QVERIFY(right.blue() > 200 && right.red() < 60);
 }
 
 void TestImageHelpers::singleIsStretchedToSize()

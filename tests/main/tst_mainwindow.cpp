@@ -11,6 +11,10 @@
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
+#include "screens/thumbnailcache.h"
+#include "ui_ccategoryview.h"
+#include "ui_cplaylist.h"
+#include "ui_cplayui.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -69,7 +73,8 @@ void TestMainWindow::constructedFramelessFullScreen()
     // No front panel on this machine: the port stays closed.
     QCOMPARE(window->frontPanelFd(), -1);
     QCOMPARE(tcfd, -1);
-    QVERIFY(hash_cover != nullptr);
+    // The browser's thumbnail cache belongs to the window and goes with it.
+    QVERIFY(window->findChild<ThumbnailCache*>() != nullptr);
     QVERIFY(window->centralWidget()->findChild<QWidget*>("graphicsView", Qt::FindDirectChildrenOnly) ==
             nullptr);
 }
@@ -272,8 +277,11 @@ void TestMainWindow::upFolderWalksToTheRoot()
 
 void TestMainWindow::cleanupTestCase()
 {
+    const QPointer<ThumbnailCache> thumbnails = window->findChild<ThumbnailCache*>();
+    QVERIFY(thumbnails);
     delete window;
     QVERIFY(MainWindow::getInstance() == nullptr);
+    QVERIFY(!thumbnails); // nothing of the window's pictures is left behind
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,8 +6,6 @@
 #include "common/globals.h"
 #include "screens/ccategoryviewmodel.h"
 
-#include <QHash>
-#include <QPixmap>
 #include <QString>
 
 namespace browserfixture {
@@ -32,12 +30,6 @@ inline QList<Data*>* folders(const QString& dir, int count)
         list->append(record(CATEGORY_DIRECTORY, name, dir + QLatin1Char('/') + name));
     }
     return list;
-}
-
-inline void ensureCache()
-{
-    if (!hash_cover)
-        hash_cover = new QHash<QString, QPixmap*>;
 }
 
 } // namespace browserfixture

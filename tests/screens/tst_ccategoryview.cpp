@@ -22,7 +22,6 @@ class TestCCategoryView : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { ensureCache(); }
     void init();
     void cleanup() { m_page.reset(); }
 

@@ -49,7 +49,6 @@ private:
 
 void TestCCategoryViewDelegate::initTestCase()
 {
-    ensureCache();
     registerEngineTypes();
 }
 

@@ -1,14 +1,11 @@
 // The library browser model without covers on disk: rows made up to whole
-// pages, roles, the requests it turns taps into, and the thumbnail cache
-// ring with cover files in a scratch folder.
+// pages, roles and the requests it turns taps into.
 
 #include "common/globals.h"
 #include "engine/enginetypes.h"
 #include "screens/ccategoryviewmodel.h"
 
-#include <QImage>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -37,16 +34,6 @@ QList<Data*>* folders(int count)
     return list;
 }
 
-void resetCache()
-{
-    if (!hash_cover)
-        hash_cover = new QHash<QString, QPixmap*>;
-    qDeleteAll(*hash_cover);
-    hash_cover->clear();
-    for (QString& key : hash_key)
-        key.clear();
-    hash_replace = 0;
-}
 } // namespace
 
 class TestCCategoryViewModel : public QObject
@@ -54,7 +41,6 @@ class TestCCategoryViewModel : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { registerEngineTypes(); }
-    void init() { resetCache(); }
 
     void rowsAreWholePages_data();
     void rowsAreWholePages();
@@ -69,8 +55,6 @@ private slots:
     void folderPlaySendsItsSongsAndDefaultPicture();
     void coverFolderOfDiscImages_data();
     void coverFolderOfDiscImages();
-    void cacheRingKeepsFirst1200();
-    void unreadableCoverUsesNoSlot();
 };
 
 void TestCCategoryViewModel::rowsAreWholePages_data()
@@ -271,47 +255,6 @@ void TestCCategoryViewModel::coverFolderOfDiscImages()
     QCOMPARE(CCategoryViewModel::coverCandidate(CCategoryViewModel::coverFolder(path),
                                                 QStringLiteral("Folder.jpg")),
              candidate);
-}
-
-void TestCCategoryViewModel::cacheRingKeepsFirst1200()
-{
-    QTemporaryDir dir;
-    const QString cover = dir.filePath(QStringLiteral("cover.png"));
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QVERIFY(image.save(cover));
-    CCategoryViewModel model; // sets the thumbnail size
-    const QString background = QStringLiteral("./images/qel/cover.png");
-    QPixmap* first = playPainter(background, cover, QStringLiteral("k0"));
-    QVERIFY(first);
-    QCOMPARE(playPainter(background, cover, QStringLiteral("k0")), first);
-    QCOMPARE(first->size(), QSize(340, 220));
-    for (int i = 1; i < 2000; ++i)
-        QVERIFY(playPainter(background, cover, QStringLiteral("k%1").arg(i)));
-    QCOMPARE(hash_cover->size(), 2000);
-    QVERIFY(playPainter(background, cover, QStringLiteral("k2000")));
-    QCOMPARE(hash_key[1200], QStringLiteral("k2000"));
-    QVERIFY(!hash_cover->contains(QStringLiteral("k1200")));
-    QVERIFY(hash_cover->contains(QStringLiteral("k1199")));
-    QCOMPARE(hash_replace, 1201);
-    QVERIFY(playPainter(background, cover, QStringLiteral("k2001")));
-    QVERIFY(!hash_cover->contains(QStringLiteral("k1201")));
-    QCOMPARE(hash_cover->size(), 2000);
-    QCOMPARE(hash_cover->value(QStringLiteral("k0")), first);
-}
-
-void TestCCategoryViewModel::unreadableCoverUsesNoSlot()
-{
-    QTemporaryDir dir;
-    const QString broken = dir.filePath(QStringLiteral("Folder.jpg"));
-    QFile file(broken);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a picture");
-    file.close();
-    CCategoryViewModel model;
-    QVERIFY(!playPainter(QStringLiteral("./images/qel/cover.png"), broken, QStringLiteral("k")));
-    QCOMPARE(hash_replace, 0);
-    QVERIFY(hash_cover->isEmpty());
 }
 
 QTEST_MAIN(TestCCategoryViewModel)

@@ -13,6 +13,7 @@
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
 #include "screens/pagewiring.h"
+#include "screens/thumbnailcache.h"
 #include "ui_ccategoryview.h"
 
 #include <QCoreApplication>
@@ -74,8 +75,6 @@ void TestCCategoryViewMpd::initTestCase()
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
     Q_INIT_RESOURCE(resources);
-    if (!hash_cover)
-        hash_cover = new QHash<QString, QPixmap*>;
     QVERIFY2(boxmpd::startBoxMpd(m_mpd, kStartTimeoutMs, kUpdateTimeoutMs), "the box's MPD did not start");
 }
 
@@ -173,9 +172,11 @@ void TestCCategoryViewMpd::thirteenAlbumsWithACover()
     QVERIFY(!view->viewport()->rect().contains(view->visualRect(model->index(12, 0)).center()));
     const int row = rowOf(QStringLiteral("Sine Tones 44k"));
     QVERIFY(row >= 0);
-    const QPixmap thumbnail = model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>();
+    // The cover is decoded in the background after the first paint.
     const QString cover = QStringLiteral("/opt/media/Music/HDD1/Sine Tones 44k/Folder.jpg");
-    QVERIFY(hash_cover->contains(CCategoryViewModel::thumbnailKey(cover, false)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !model->thumbnailCache()->find(cover, CCategoryViewModel::coverInsetSize()).isNull(), kFollowMs);
+    const QPixmap thumbnail = model->index(row, 0).data(Qt::DecorationRole).value<QPixmap>();
     QCOMPARE(thumbnail.size(), QSize(340, 220));
     QVERIFY(thumbnail.toImage() != model->folderIcon.value<QPixmap>().toImage());
     const QPixmap plain =

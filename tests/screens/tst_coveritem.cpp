@@ -39,6 +39,9 @@ private slots:
     void songPictureIsPainted();
     void emptyListPaintsDefaultPicture();
     void unreadablePicturePaintsNothing();
+    void pictureIsDecodedOnceAtShownSize();
+    void nextSongReplacesPicture();
+    void itemGoesWhileDecoding();
     void songChangeGivesOneShortShot_data();
     void songChangeGivesOneShortShot();
     void stopRotateCancelsPendingShot();
@@ -90,7 +93,50 @@ void TestCoverItem::songPictureIsPainted()
     m_item->slotShowFrontcover(new QStringList{red});
     QCOMPARE(m_item->pictures(), QStringList{red});
     QCOMPARE(m_item->pictureIndex(), 0);
-    QVERIFY(sameColour(centrePixel(), Qt::red));
+    QTRY_VERIFY(sameColour(centrePixel(), Qt::red));
+}
+
+// A large picture is decoded once, at the item's size, whatever the shots
+// and repaints that follow.
+void TestCoverItem::pictureIsDecodedOnceAtShownSize()
+{
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    const QString file = m_dir->filePath(QStringLiteral("Folder.jpg"));
+    QVERIFY(large.save(file));
+    m_item->slotShowFrontcover(new QStringList{file});
+    QTRY_VERIFY(!m_item->isDecoding());
+    QCOMPARE(m_item->readyPicture().size(), QSize(kSide, kSide));
+    QTRY_VERIFY(!timer()->isActive());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(sameColour(centrePixel(), Qt::darkGreen));
+    QCOMPARE(m_item->decodeCount(), 1);
+}
+
+// The next song's picture replaces the last one, even when the last one is
+// still being decoded.
+void TestCoverItem::nextSongReplacesPicture()
+{
+    const QString red = writePicture(m_dir->path(), QStringLiteral("a.jpg"), Qt::red);
+    const QString blue = writePicture(m_dir->path(), QStringLiteral("b.jpg"), Qt::blue);
+    m_item->slotShowFrontcover(new QStringList{red});
+    m_item->slotShowFrontcover(new QStringList{blue});
+    QTRY_VERIFY(!m_item->isDecoding());
+    QVERIFY(sameColour(centrePixel(), Qt::blue));
+    QCOMPARE(m_item->decodeCount(), 2);
+}
+
+void TestCoverItem::itemGoesWhileDecoding()
+{
+    QImage large(2000, 2000, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    const QString file = m_dir->filePath(QStringLiteral("Folder.jpg"));
+    QVERIFY(large.save(file));
+    m_item->slotShowFrontcover(new QStringList{file});
+    QVERIFY(m_item->isDecoding());
+    m_scene.reset();
+    m_item = nullptr;
+    QCoreApplication::processEvents();
 }
 
 void TestCoverItem::emptyListPaintsDefaultPicture()
@@ -110,6 +156,7 @@ void TestCoverItem::emptyListPaintsDefaultPicture()
 void TestCoverItem::unreadablePicturePaintsNothing()
 {
     m_item->slotShowFrontcover(new QStringList{m_dir->path() + QStringLiteral("/gone.jpg")});
+    QTRY_VERIFY(!m_item->isDecoding());
     QCOMPARE(qAlpha(centrePixel()), 0);
 }
 

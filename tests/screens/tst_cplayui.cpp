@@ -597,6 +597,9 @@ void TestCPlayUI::coverPicture()
 
     m_page->slotCurrentSong(makeSong(uri, QString(), QString(), QString()));
     QCOMPARE(m_page->m_coverItem->pictures(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    // The picture is decoded in the background, at the size it is shown.
+    QTRY_VERIFY(!m_page->m_coverItem->isDecoding());
+    QCoreApplication::processEvents();
     QGraphicsView* view = m_page->ui->graphicsView;
     const QImage picture = view->grab().toImage();
     const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);

@@ -122,7 +122,7 @@ private slots:
     void infoCellTap_data();
     void infoCellTap();
     void infoCellConsumesEveryEvent();
-    void keepsSongImage();
+    void keepsNoSongImage();
 };
 
 void TestCStyledItemDelegate::selectedCellsStayUnpainted_data()
@@ -272,13 +272,14 @@ void TestCStyledItemDelegate::infoCellConsumesEveryEvent()
     QCOMPARE(clicked.count(), 1);
 }
 
-void TestCStyledItemDelegate::keepsSongImage()
+void TestCStyledItemDelegate::keepsNoSongImage()
 {
     CStyledItemDelegate delegate;
     QPixmap cover(20, 20);
     cover.fill(Qt::blue);
     delegate.slotReceiveSongImage(cover);
-    QCOMPARE(delegate.songImage().cacheKey(), cover.cacheKey());
+    // The delegate never draws it, so it holds no share of it.
+    QVERIFY(cover.isDetached());
 }
 
 QTEST_MAIN(TestCStyledItemDelegate)
