@@ -15,8 +15,10 @@ constexpr const char* kOutputUsb = "usbxxx";
 // The outputs in the panel's order: output(n) and setOut(n) name entry n.
 constexpr const char* kOutputsInPanelOrder[] = {kOutputMain, kOutputSpdif, kOutputHdmi, kOutputUsb};
 
-// Hardware volume of the main output, 0..192.
+// Hardware volume of the main output, 0..192 as the remote's keys step it;
+// the panel's own scale reaches 255 (+31.5 dB).
 constexpr int kHwVolumeTop = 192;
+constexpr int kPanelHwVolumeTop = 255;
 // Software volume of the other outputs, 0..100.
 constexpr int kSoftVolumeTop = 100;
 

@@ -24,7 +24,15 @@ void NewPushButton::replaceIcon(QIcon*& member, const QPixmap& pm)
     QIcon* icon = new QIcon(pm);
     delete member;
     member = icon;
-    setIcon(*member);
+    showIfPresent(member);
+}
+
+// A picture that is missing (never set, or made from a file that could not
+// be read) leaves the button showing what it shows.
+void NewPushButton::showIfPresent(const QIcon* icon)
+{
+    if (icon && !icon->isNull())
+        setIcon(*icon);
 }
 
 void NewPushButton::setOnPixmap(const QPixmap& pm)
@@ -42,17 +50,14 @@ void NewPushButton::slot_emitclick()
     click();
 }
 
-// A button whose picture of that kind was never set keeps what it shows.
 void NewPushButton::mousePressEvent(QMouseEvent* e)
 {
-    if (onIcon)
-        setIcon(*onIcon);
+    showIfPresent(onIcon);
     QPushButton::mousePressEvent(e);
 }
 
 void NewPushButton::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (offIcon)
-        setIcon(*offIcon);
+    showIfPresent(offIcon);
     QPushButton::mouseReleaseEvent(e);
 }

@@ -43,6 +43,7 @@ protected:
 
 private:
     void replaceIcon(QIcon*& member, const QPixmap& pm);
+    void showIfPresent(const QIcon* icon);
 
     QString mountPath;
 };

@@ -5,6 +5,8 @@ list(APPEND ZORVIK_SOURCES
   engine/cmpdstart.cpp
   engine/audiooutput.h
   engine/audiooutput.cpp
+  engine/outputselector.h
+  engine/outputselector.cpp
   engine/cdlnamanager.h
   engine/cdlnamanager.cpp
 )

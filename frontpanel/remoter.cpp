@@ -115,12 +115,12 @@ int panelVolume(const QString& line)
     return ok ? volume : -1;
 }
 
-// A volume the output can take: 0..192 for the main output, 0..100 for
+// A volume the output can take: 0..255 for the main output, 0..100 for
 // the others. A value outside (or no number at all) is no volume the panel
 // can mean, and changes nothing.
 bool fitsOutput(int volume)
 {
-    return volume >= 0 && volume <= (isMainOutput(getCurAudio()) ? kHwVolumeTop : kSoftVolumeTop);
+    return volume >= 0 && volume <= (isMainOutput(getCurAudio()) ? kPanelHwVolumeTop : kSoftVolumeTop);
 }
 
 } // namespace

@@ -296,7 +296,8 @@ void RemoteRouter::playPauseKey(bool pressed)
 void RemoteRouter::panelVolume(int vol)
 {
     if (isMainOutput(getCurAudio())) {
-        vol = qBound(0, vol, kHwVolumeTop);
+        if (vol < 0 || vol > kPanelHwVolumeTop)
+            return;
         ghw_vol = vol;
         emit sigShowHardwareVolume(vol);
         return;

@@ -21,7 +21,9 @@
 #include "engine/cmpdcommunication.h"
 #include "engine/cmpdidleloop.h"
 #include "engine/cmpdstart.h"
+#include "engine/outputselector.h"
 #include "engine/upnpbridge.h"
+#include "main/audiosettings.h"
 #include "network/setnetwork.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewdelegate.h"
@@ -581,6 +583,8 @@ void MainWindow::setupNetworkWorker()
     connect(setNetwork, SIGNAL(sigSetVolumn(int)), mpdComm, SLOT(slotSet_ser_Volumn(int)),
             Qt::QueuedConnection);
     connect(setNetwork, SIGNAL(sigShowVol(int)), this, SLOT(slot_ShowVol(int)), Qt::QueuedConnection);
+    connect(playUI, SIGNAL(sigSetMCUVol(QString)), setNetwork, SLOT(slotSetCmd(QString)),
+            Qt::QueuedConnection);
 }
 
 // The hardware volume as "-51dB" on the now-playing page; only the main
@@ -600,19 +604,15 @@ void MainWindow::slot_SetShowAudio(QString au)
     selectOutputInBackground(au);
 }
 
+// One selection at a time, in the order asked; the results come back to
+// the GUI thread in that order.
 void MainWindow::selectOutputInBackground(const QString& au)
 {
-    QPointer<MainWindow> window(this);
-    QThread* selection = QThread::create([window, au] {
-        const QString name = setAudio(au);
-        if (window)
-            QMetaObject::invokeMethod(window, [window, name] {
-                if (window)
-                    window->applyOutputSelection(name);
-            });
-    });
-    connect(selection, &QThread::finished, selection, &QObject::deleteLater);
-    selection->start();
+    if (!outputSelector) {
+        outputSelector = new OutputSelector(this);
+        connect(outputSelector, &OutputSelector::selected, this, &MainWindow::applyOutputSelection);
+    }
+    outputSelector->request(au);
 }
 
 void MainWindow::applyOutputSelection(const QString& name)
@@ -638,11 +638,7 @@ int MainWindow::outputVolume() const
 void MainWindow::slotGotoListpage()
 {
     if (hwvol != ghw_vol || softvol != gsoft_vol) {
-        CCommon::makePrivateFile(QString::fromLatin1(kConfigIni));
-        QSettings settings(QString::fromLatin1(kConfigIni), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("audio"), getCurAudio());
-        settings.setValue(QStringLiteral("hwvol"), int(ghw_vol));
-        settings.setValue(QStringLiteral("sotfvol"), int(gsoft_vol));
+        AudioSettings::save(QString::fromLatin1(kConfigIni), getCurAudio(), ghw_vol, gsoft_vol);
         hwvol = ghw_vol;
         softvol = gsoft_vol;
     }

@@ -53,6 +53,7 @@ class Cmpdidleloop;
 class Cmpdstart;
 class NewEdit;
 class NewPushButton;
+class OutputSelector;
 class QThread;
 class RemoteRouter;
 class BrowserRemote;
@@ -239,6 +240,7 @@ private:
     QTimer* usbHoldTimer = nullptr;
     SetNetwork* setNetwork = nullptr;
     QThread* setNetworkThread = nullptr;
+    OutputSelector* outputSelector = nullptr; // made on the first request
 
     // Remote control (main/mainwindowremote.cpp).
     RemoteRouter* remoteRouter = nullptr;

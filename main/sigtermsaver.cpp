@@ -4,6 +4,7 @@
 #include "main/audiosettings.h"
 
 #include <QSocketNotifier>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
@@ -48,13 +49,17 @@ SigtermSaver::~SigtermSaver()
     }
 }
 
+// Runs in whatever thread the signal lands in, between any two of its
+// instructions: the write must not leave a changed errno behind.
 void SigtermSaver::handler(int signalNumber)
 {
+    const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     if (g_signalFds[0] >= 0) {
         ssize_t ignored = ::write(g_signalFds[0], &byte, 1);
         (void)ignored;
     }
+    errno = savedErrno;
 }
 
 void SigtermSaver::readSignal()

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -24,6 +25,19 @@ constexpr const char* kWiredInterface = "eth0";
 
 constexpr const char* kWriteFailedText = "Server Recieve Data Failed!";
 
+// A blocking write to a panel that stopped reading would never return: the
+// port's writes do not block, and writeAll waits for room with its bound.
+// The reader of the same port waits with poll() and takes the flag in its
+// stride.
+void makeWritesNonBlocking(int fd)
+{
+    if (fd < 0)
+        return;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && !(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
 QByteArray addressLine(QString ip)
 {
     return "\n\nip(" + ip.replace(QLatin1Char('.'), QLatin1Char(',')).toLocal8Bit() + ")\n\n";
@@ -35,6 +49,7 @@ SetNetwork::SetNetwork(QObject* parent) : QObject(parent), fd(tcfd)
 {
     if (fd < 0)
         opentty();
+    makeWritesNonBlocking(fd);
 }
 
 // The descriptor is shared with the front-panel reader and stays open.

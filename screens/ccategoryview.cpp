@@ -295,6 +295,8 @@ void CCategoryView::slotScrollerStateChanged(QScroller::State newState)
         scrollBarTimer->start(kScrollBarHideMs);
         return;
     }
+    if (newState == QScroller::Dragging || newState == QScroller::Scrolling)
+        delegate->cancelHold();
     scrollBarTimer->stop();
     ui->listView->verticalScrollBar()->show();
 }

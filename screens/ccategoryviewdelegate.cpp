@@ -37,6 +37,12 @@ void CCategoryViewDelegate::slotCddir()
     holdSeconds = static_cast<float>(static_cast<double>(holdSeconds) + kHoldStep);
 }
 
+void CCategoryViewDelegate::cancelHold()
+{
+    holdTicker->stop();
+    holdSeconds = 0;
+}
+
 void CCategoryViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const
 {

@@ -36,6 +36,9 @@ signals:
 
 public slots:
     void slotCddir();
+    // A drag took the touch over: its release never comes here, so the hold
+    // it started ends now.
+    void cancelHold();
     void slot_MouseButtonPress(QModelIndex index);
     void slot_MouseButtonRelease(QModelIndex index);
 

@@ -713,9 +713,10 @@ void CPlayUI::updateSlider(const MPDStatus& status)
     m_seekMutex.unlock();
 }
 
+// Made once, on the first status record, whether or not the question exists.
 void CPlayUI::decideStartUp(const MPDStatus& status)
 {
-    if (!m_firstStatus || !m_startQuestion)
+    if (!m_firstStatus)
         return;
     m_firstStatus = false;
     if (status.state == kStatePlay) {

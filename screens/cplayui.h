@@ -123,6 +123,8 @@ public:
     QString currentUri() const { return m_currentUri; }
     // True the first time the browser opens.
     bool takeFirstBrowse();
+    // The first status has come and the start-up decision is made.
+    bool startUpDecided() const { return !m_firstStatus; }
 
 signals:
     void sigSongSeekByPos(uint song_pos, uint t);

@@ -90,6 +90,7 @@ start_browsing() {
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     mpc -q update --wait
     check "the main window is shown" wait_until 10 main_window_shown
+    back_to_now_playing
     check "the now-playing page settles" wait_until "$kScreenTimeout" screen_settled
     now_playing=$(shoot)
     # The player bar with the disk button travels with the browser: the

@@ -106,6 +106,11 @@ wait_until() {
     done
 }
 
+# The first MPD status comes within a poll of MPD answering; the browser
+# opens half a second after it and lists the disks.
+readonly kStartUpDecisionSeconds=3
+readonly kLongPressSeconds=1.5
+
 # Starts the program as the box does: from the build folder, output in
 # /tmp/zorvik.out and /tmp/zorvik.err; on the X display when the sandbox
 # has one, else offscreen. Sets zorvik_pid.
@@ -147,6 +152,18 @@ output_has() {
 
 mpd_answers() {
     mpc -q status >/dev/null 2>&1
+}
+
+# When MPD is not playing at start-up, the program's first status opens the
+# library browser at the disks, half a second later. This waits for that and
+# then holds the remote's play/pause key on the panel (/tmp/panel), which
+# brings the now-playing page back from the browser.
+back_to_now_playing() {
+    sleep "$kStartUpDecisionSeconds"
+    printf 'ir_down(94)\n' >/tmp/panel
+    sleep "$kLongPressSeconds"
+    printf 'ir_up(94)\n' >/tmp/panel
+    sleep 0.5
 }
 
 # ---- the screen under Xvfb ---------------------------------------------------

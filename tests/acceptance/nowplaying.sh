@@ -37,6 +37,7 @@ play_and_shoot() {
 case_screens() {
     start_with_mpd false
     check "the main window is shown" wait_until 10 main_window_shown
+    back_to_now_playing
     play_and_shoot "Music/HDD1/Sine Tones 44k/01 - A 440.flac" 44k
     play_and_shoot "Music/HDD1/Hi-Res 96k/01 - High Resolution.flac" 96k
     play_and_shoot "Music/HDD1/DSD Album/01 - Silence.dsf" dsd
@@ -66,7 +67,7 @@ if inside_sandbox; then
     finish_case
 fi
 
-run_case --xvfb --no-panel -- screens
+run_case --xvfb -- screens
 run_case --no-panel -- upnp_on
 run_case --no-panel -- upnp_off
 finish_cases

@@ -89,6 +89,7 @@ start_with_queue() {
     mpc -q volume 50
     # The remote is set up at the end of the main window's construction.
     sleep "$kReadySeconds"
+    back_to_now_playing
 }
 
 end_case() {

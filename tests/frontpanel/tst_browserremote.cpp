@@ -19,7 +19,6 @@
 #include <QListView>
 
 #include <QApplication>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -136,6 +135,13 @@ void TestBrowserRemote::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(!boxmpd::mpc({QStringLiteral("status")}).contains(QStringLiteral("Updating")),
                              kMpdStartMs);
     QTRY_VERIFY_WITH_TIMEOUT(MainWindow::waittips->isHidden(), kMpdStartMs);
+    // MPD was not playing at start: the first status opened the browser at
+    // the disks. Its listing is in before the cases begin.
+    auto* page = m_window->findChild<CPlayUI*>();
+    QTRY_VERIFY_WITH_TIMEOUT(page->startUpDecided(), kMpdStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!browser()->isHidden() && model()->getcurDir() == QLatin1String("Music") &&
+                                 model()->data_count() == mpdEntries(QStringLiteral("Music")),
+                             kMpdStartMs);
     // No real disk here: the eject requests stop at the browser.
     QObject::disconnect(browser(), SIGNAL(sig_umount(QString)), nullptr, nullptr);
     QObject::disconnect(browser(), SIGNAL(sig_Forciblyumount(QString)), nullptr, nullptr);

@@ -21,6 +21,7 @@
 #include "ui_ccategoryview.h"
 #include "ui_cplayui.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
 #include <QProcess>
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <poll.h>
+#include <unistd.h>
 
 using boxmpd::mpc;
 using boxmpd::shell;
@@ -91,6 +94,33 @@ int mpdQueueLength()
     return out.isEmpty() ? 0 : out.split(QLatin1Char('\n')).size();
 }
 
+// What the program wrote to the front panel since the last call, read from
+// the panel's end of the line until `expected` shows or timeoutMs pass.
+QByteArray panelOutput(const QByteArray& expected, int timeoutMs)
+{
+    QFile panel(QString::fromLatin1(kPanel));
+    if (!panel.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return QByteArray();
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        const int fd = panel.handle();
+        pollfd ready = {fd, POLLIN, 0};
+        while (::poll(&ready, 1, 50) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received.append(buffer, int(n));
+        }
+        if (!expected.isEmpty() && received.contains(expected))
+            break;
+        QTest::qWait(20);
+    } while (!expected.isEmpty() && clock.elapsed() < timeoutMs);
+    return received;
+}
+
 // One line from the front panel, as its micro-controller sends it.
 bool panelLine(const QByteArray& line)
 {
@@ -109,6 +139,8 @@ private slots:
     void init();
     void cleanupTestCase();
     void idleSaveWritesOnlyChangedVolumes();
+    void idleSaveKeepsOutputWhenNoneSelected();
+    void nowPlayingVolumeReachesPanel();
 
     void readerIsWiredToEveryHandler();
     void panelLinesReachTheHandlers();
@@ -402,7 +434,10 @@ void TestMainWindowRemote::panelVolume_data()
     QTest::addColumn<int>("hw");   // ghw_vol afterwards
     QTest::addColumn<int>("soft"); // gsoft_vol afterwards, -1 unchanged
     QTest::newRow("mp takes the panel's value") << "mp" << 150 << 150 << -1;
-    QTest::newRow("mp above the scale is clamped") << "mp" << 250 << 192 << -1;
+    QTest::newRow("mp above the step scale") << "mp" << 250 << 250 << -1;
+    QTest::newRow("mp top of the panel's scale") << "mp" << 255 << 255 << -1;
+    QTest::newRow("mp above the panel's scale is ignored") << "mp" << 256 << -1 << -1;
+    QTest::newRow("mp below 0 is ignored") << "mp" << -1 << -1 << -1;
     QTest::newRow("spdif sets MPD's volume") << "spdif" << 40 << -1 << 40;
     QTest::newRow("spdif 101 is ignored") << "spdif" << 101 << -1 << -1;
     QTest::newRow("spdif below 0 is ignored") << "spdif" << -3 << -1 << -1;
@@ -933,6 +968,36 @@ void TestMainWindowRemote::idleSaveWritesOnlyChangedVolumes()
     QVERIFY2(saved == changed || saved == earlier, qPrintable(QString::number(saved)));
     QCOMPARE(settings.value(QStringLiteral("audio")).toString(), getCurAudio());
     QCOMPARE(volumeLines.count(), 3);
+}
+
+// The idle save after a start without the sound card (no output selected)
+// keeps the stored output, as the SIGTERM save does.
+void TestMainWindowRemote::idleSaveKeepsOutputWhenNoneSelected()
+{
+    const QString config = QStringLiteral("/opt/zorvik/config.ini");
+    m_window->slotGotoListpage(); // whatever earlier cases changed is saved now
+    QSettings(config, QSettings::IniFormat).setValue(QStringLiteral("audio"), QStringLiteral("hdmi"));
+    setCurAudio(QString());
+    const int changed = gsoft_vol == 40 ? 41 : 40;
+    gsoft_vol = changed;
+    m_window->slotGotoListpage();
+    setCurAudio(QStringLiteral("mp"));
+    QSettings settings(config, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("audio")).toString(), QStringLiteral("hdmi"));
+    QCOMPARE(settings.value(QStringLiteral("sotfvol")).toInt(), changed);
+}
+
+// MPD's volume changes: the now-playing page's volume line reaches the
+// front panel through the panel writer.
+void TestMainWindowRemote::nowPlayingVolumeReachesPanel()
+{
+    panelOutput(QByteArray(), 0); // what earlier cases sent
+    holdStill();
+    const int volume = gsoft_vol == 37 ? 38 : 37;
+    mpc({QStringLiteral("volume"), QString::number(volume)});
+    const QByteArray line = "\n\nsetVol(" + QByteArray::number(volume) + ")\n\n";
+    const QByteArray sent = panelOutput(line, kStateMs);
+    QVERIFY2(sent.contains(line), sent.right(200).constData());
 }
 
 QTEST_MAIN(TestMainWindowRemote)

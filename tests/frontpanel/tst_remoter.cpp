@@ -304,8 +304,11 @@ void TestRemoter::decodesLines_data()
     row("volume no number", 1, 0, "volume", {});
     row("volume last parenthesis", 1, 0, "a(1)vol(40", {"sigRemoterSetvol(40)"});
     row("volume negative", 1, 0, "vol(-3)", {});
-    row("volume above mp range", 1, 0, "vol(250)", {});
-    row("volume mp top", 1, 0, "vol(192)", {"sigRemoterSetvol(192)"});
+    row("volume mp above step range", 1, 0, "vol(250)", {"sigRemoterSetvol(250)"});
+    row("volume mp step top", 1, 0, "vol(192)", {"sigRemoterSetvol(192)"});
+    row("volume mp top", 1, 0, "vol(255)", {"sigRemoterSetvol(255)"});
+    row("volume above mp range", 1, 0, "vol(256)", {});
+    row("volume mp zero", 1, 0, "vol(0)", {"sigRemoterSetvol(0)"});
     row("volume above spdif range", 1, 0, "vol(150)", {}, -1, QStringLiteral("spdif"));
     row("volume spdif", 1, 0, "vol(40)", {"sigRemoterSetvol(40)"}, -1, QStringLiteral("spdif"));
     row("volume overflow", 1, 0, "vol(99999999999)", {});

@@ -3,6 +3,7 @@
 #include "network/setnetwork.h"
 #include "queuedspy.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kReadTimeoutMs = 10000;
+// Well above the writer's own wait for a port that takes no bytes.
+constexpr int kStalledWriterBoundMs = 8000;
 
 // Reads from fd until expected bytes have come or the line stays silent for
 // timeoutMs.
@@ -52,6 +55,7 @@ private slots:
     void writeAllContinuesAfterInterruptions();
     void writeAllFailsOnRealError();
     void portThatCannotBeWrittenDropsEachLineWithMessage();
+    void panelThatStopsReadingDoesNotHoldTheWriter();
 
 private:
     QByteArray readLine(int expected) { return readBytes(master, expected, kReadTimeoutMs); }
@@ -364,6 +368,39 @@ void TestSetNetwork::portThatCannotBeWrittenDropsEachLineWithMessage()
     QCOMPARE(first, -1);
     QCOMPARE(last, -1);
     QCOMPARE(printed, QByteArray("Server Recieve Data Failed!\n").repeated(4));
+}
+
+// The panel stops reading: the pty's buffer fills and the port, opened
+// blocking as the box opens it, takes no more. The writer gives the line up
+// within its bound instead of holding the network worker for ever, and the
+// next line goes out once the panel reads again.
+void TestSetNetwork::panelThatStopsReadingDoesNotHoldTheWriter()
+{
+    QVERIFY(!(fcntl(slave, F_GETFL) & O_NONBLOCK));
+    const QString text(512 * 1024, QLatin1Char('x')); // far more than the pty holds
+    auto* writer = new SetNetwork;
+    QThread thread;
+    writer->moveToThread(&thread);
+    thread.start();
+    QueuedSpy done(writer, &SetNetwork::sigShowVol);
+    QMetaObject::invokeMethod(writer, "slotSetCmd", Qt::QueuedConnection, Q_ARG(QString, text));
+    // Answered only once the worker is free again.
+    QMetaObject::invokeMethod(writer, "slotSetHw_vol", Qt::QueuedConnection, Q_ARG(int, 1));
+    QMetaObject::invokeMethod(writer, "slotSet_HW_Volumn", Qt::QueuedConnection, Q_ARG(int, 7));
+    const bool returned = done.waitForCount(1, kStalledWriterBoundMs);
+
+    // The panel reads again (which also frees a worker that stayed blocked).
+    QMetaObject::invokeMethod(writer, "slotSetCmd", Qt::QueuedConnection, Q_ARG(QString, "after"));
+    QByteArray received;
+    QElapsedTimer reading;
+    reading.start();
+    while (!received.endsWith("\n\nafter\n") && reading.elapsed() < kReadTimeoutMs)
+        received += readBytes(master, 1 << 20, 100);
+    thread.quit();
+    thread.wait();
+    delete writer;
+    QVERIFY2(returned, "the writer stayed blocked on the stalled panel");
+    QVERIFY(received.endsWith("\n\nafter\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSetNetwork)

@@ -9,9 +9,12 @@
 #include "screens/ccategoryviewdelegate.h"
 #include "ui_ccategoryview.h"
 
+#include <QListView>
+#include <QScroller>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
 Q_DECLARE_METATYPE(QStringList*)
@@ -33,6 +36,7 @@ private slots:
     void playlistPlaysAtPress();
     void fillerCellsSwallowed();
     void releaseOnSongLeavesTickerRunning();
+    void dragThenTapWorks();
     void remoteOk_data();
     void remoteOk();
     void returnClicksPlayerButton();
@@ -50,6 +54,7 @@ private:
 void TestCCategoryViewDelegate::initTestCase()
 {
     registerEngineTypes();
+    qRegisterMetaType<QScroller::State>();
 }
 
 // Two folders, two songs and a stored playlist in Music/HDD1/X.
@@ -215,6 +220,46 @@ void TestCCategoryViewDelegate::returnClicksPlayerButton()
     QSignalSpy clicked(m_page->ui->btnPlayer, &QPushButton::clicked);
     m_delegate->returnTimer->start(0);
     QTRY_COMPARE(clicked.count(), 1);
+}
+
+// A finger goes down on a folder and drags the grid: the scroller takes the
+// touch over and the release never reaches the delegate. The hold ends with
+// the drag, so a later tap on a song still arms the return.
+void TestCCategoryViewDelegate::dragThenTapWorks()
+{
+    auto* list = folders(QStringLiteral("Music/HDD1/X"), 30);
+    delete list->at(1);
+    (*list)[1] = record(CATEGORY_SONG, QStringLiteral("Music/HDD1/X/01 song.flac"));
+    m_page->getmodel()->slotRecDirList(list, QStringLiteral("Music/HDD1/X"));
+    QListView* view = m_page->ui->listView;
+    QScroller* scroller = QScroller::scroller(viewport());
+    QSignalSpy states(scroller, &QScroller::stateChanged);
+    QWindow* window = m_page->windowHandle();
+    auto at = [this](const QPoint& point) { return viewport()->mapTo(m_page->window(), point); };
+
+    QPoint finger = centre(4); // second row: the drag stays on the screen
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(finger));
+    QVERIFY(m_delegate->holdTicker->isActive());
+    for (int step = 0; step < 12; ++step) {
+        finger.ry() -= 20;
+        QTest::mouseMove(window, at(finger), 15);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(finger));
+    bool dragged = false;
+    for (const QList<QVariant>& change : states)
+        dragged = dragged || change.first().value<QScroller::State>() == QScroller::Dragging;
+    QVERIFY2(dragged, "the moves were not taken for a drag");
+    QTRY_COMPARE(scroller->state(), QScroller::Inactive);
+    QVERIFY(!m_delegate->holdTicker->isActive());
+    QCOMPARE(m_delegate->holdSeconds, 0.0f);
+
+    m_delegate->returnTimer->stop();
+    view->scrollTo(m_page->getmodel()->index(1, 0));
+    QSignalSpy sent(m_page->getmodel(), &CCategoryViewModel::sigSendListAndUri);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at(centre(1)));
+    QCOMPARE(sent.count(), 1);
+    delete sent.at(0).at(0).value<QStringList*>();
+    QVERIFY(m_delegate->returnTimer->isActive());
 }
 
 QTEST_MAIN(TestCCategoryViewDelegate)

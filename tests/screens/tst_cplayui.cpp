@@ -131,6 +131,10 @@ private slots:
     void volumeDisplay_data();
     void volumeDisplay();
     void languageChangeKeepsSongAndVolume();
+    void startUpDecision_data();
+    void startUpDecision();
+    void menuAndDriveButtonsKeepPictureAfterTap_data();
+    void menuAndDriveButtonsKeepPictureAfterTap();
     void songLinesArePlainText();
     void songChangeSelectsRowThroughFilter();
     void coverPicture_data();
@@ -471,6 +475,59 @@ void TestCPlayUI::volumeDisplay()
     if (!panel.isEmpty())
         QCOMPARE(sent.at(0).at(0).toString(), panel);
     QCOMPARE(int(gsoft_vol), volume < 0 ? before : volume);
+}
+
+void TestCPlayUI::startUpDecision_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("stopped") << kStop;
+    QTest::newRow("paused") << kPause;
+    QTest::newRow("unknown") << 0;
+    QTest::newRow("playing") << kPlay;
+}
+
+// The first status record decides once: playing asks the question, any other
+// state opens the internal disks (a click on the disk button) shortly after.
+// Later records never decide again.
+void TestCPlayUI::startUpDecision()
+{
+    QFETCH(int, state);
+    QSignalSpy disks(m_page->ui->btnDisk, &QAbstractButton::clicked);
+    QSignalSpy question(m_page.get(), &CPlayUI::sigshowmes);
+    feed(makeStatus(state, 0, 1, 10));
+    QCOMPARE(question.count(), state == kPlay ? 1 : 0);
+    if (state != kPlay)
+        QTRY_COMPARE(disks.count(), 1);
+    feed(makeStatus(kStop, 0, 2, 10));
+    feed(makeStatus(kPlay, 0, 3, 10));
+    QTest::qWait(1000); // nothing may follow: longer than the start-up delay
+    QCOMPARE(disks.count(), state == kPlay ? 0 : 1);
+    QCOMPARE(question.count(), state == kPlay ? 1 : 0);
+}
+
+void TestCPlayUI::menuAndDriveButtonsKeepPictureAfterTap_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("settings") << "btnSetting";
+    QTest::newRow("internal disks") << "btnDisk";
+    QTest::newRow("shares") << "btnNas";
+    QTest::newRow("usb disk") << "btnusb_disk";
+}
+
+// These buttons have no picture of their own for the released state: a tap
+// leaves the normal picture on them.
+void TestCPlayUI::menuAndDriveButtonsKeepPictureAfterTap()
+{
+    QFETCH(QString, button);
+    auto* target = m_page->findChild<NewPushButton*>(button);
+    QVERIFY(target);
+    target->show();
+    QVERIFY(target->onIcon && !target->onIcon->isNull());
+    QVERIFY(showsIcon(target, target->onIcon));
+    QTest::mouseClick(target, Qt::LeftButton);
+    QVERIFY(!target->icon().isNull());
+    QVERIFY(showsIcon(target, target->onIcon));
+    QCOMPARE(target->icon().pixmap(32, 32).toImage(), target->onIcon->pixmap(32, 32).toImage());
 }
 
 void TestCPlayUI::languageChangeKeepsSongAndVolume()

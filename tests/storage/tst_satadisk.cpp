@@ -6,17 +6,18 @@
 #include <QSettings>
 #include <QTest>
 
-// Runs inside the box sandbox: a real disk image on a loop device with three
+// Runs inside the box sandbox: a real disk image on a loop device with four
 // partitions under the box's names: sdy1 (ext4 whose label holds the text
-// UUID="..."), sdx1 (no file system, so its mount fails) and sdw1 (ext4).
+// UUID="..."), sdx1 (no file system, so its mount fails), sdw1 (ext4) and
+// sdv1 (NTFS, mounted through ntfs-3g and FUSE).
 // The dos partition table gives each a PARTUUID, which blkid prints after
 // the file system's UUID.
 
 namespace {
 const char* const kLoopdisk = SOURCE_DIR "/tests/fixtures/loopdisk.sh";
 const char* const kImage = "/tmp/satadisk.img";
-const int kImageMb = 48;
-const int kPartitions = 3;
+const int kImageMb = 64;
+const int kPartitions = 4;
 const char* const kMusic = "/opt/media/Music";
 const char* const kAtaList = "/tmp/ata.fmt";
 const char* const kFstab = "/etc/fstab";
@@ -58,6 +59,18 @@ bool writeFile(const QString& path, const QByteArray& data)
     QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// The file-system type the kernel shows for a mount point; "" when none.
+QString mountType(const QString& target)
+{
+    const QList<QByteArray> lines = readFile(QStringLiteral("/proc/self/mounts")).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (QString::fromUtf8(fields.value(1)) == target)
+            return QString::fromUtf8(fields.value(2));
+    }
+    return QString();
 }
 
 // The mounts below the music folder, as "HDD1=sdy1".
@@ -120,6 +133,7 @@ private slots:
     void numbering();
     void unreadableListKeepsAtaDisk();
     void appendedLineStartsALineOfItsOwn();
+    void ntfsPartitionMountedWithNtfs3g();
 
 private:
     QByteArray fstabLine(const QString& partition, int number) const;
@@ -143,11 +157,12 @@ void TestSataDisk::initTestCase()
         QStringLiteral("set -e; d='%1'; l=%2; "
                        "\"$d\" mkfs $l 1 '%3'; \"$d\" node $l 1 sdy1; "
                        "\"$d\" node $l 2 sdx1; "
-                       "\"$d\" mkfs $l 3 wdisk; \"$d\" node $l 3 sdw1")
+                       "\"$d\" mkfs $l 3 wdisk; \"$d\" node $l 3 sdw1; "
+                       "\"$d\" mkntfs $l 4 'win disk'; \"$d\" node $l 4 sdv1")
             .arg(kLoopdisk, m_loop, QString::fromLatin1(kSpoofingLabel).replace("\"", "\\\""));
     shell(fixture, &ok);
     QVERIFY(ok);
-    for (const QString& name : {QStringLiteral("sdy1"), QStringLiteral("sdw1")}) {
+    for (const QString& name : {QStringLiteral("sdy1"), QStringLiteral("sdw1"), QStringLiteral("sdv1")}) {
         m_uuids[name] = shell(QStringLiteral("blkid -s UUID -o value /dev/%1").arg(name));
         QVERIFY(!m_uuids[name].isEmpty());
     }
@@ -352,6 +367,29 @@ void TestSataDisk::appendedLineStartsALineOfItsOwn()
 
     QCOMPARE(readFile(QString::fromLatin1(kFstab)),
              unterminated + '\n' + fstabLine(QStringLiteral("sdy1"), 1));
+}
+
+// An NTFS partition is mounted through ntfs-3g for real (FUSE shows it as
+// fuseblk), takes its number like any other and gets the ntfs-3g line.
+void TestSataDisk::ntfsPartitionMountedWithNtfs3g()
+{
+    QVERIFY(writeFile(QString::fromLatin1(kAtaList), "sdv1\nsdy1\n"));
+
+    delete new SataDisk(nullptr);
+
+    QCOMPARE(musicMounts(), QStringList({"HDD1=sdv1", "HDD2=sdy1"}));
+    QCOMPARE(mountType(QStringLiteral("/opt/media/Music/HDD1")), QStringLiteral("fuseblk"));
+    const QByteArray ntfsLine = QStringLiteral("UUID=%1 /opt/media/Music/HDD1 ntfs-3g defaults 0 0\n")
+                                    .arg(m_uuids.value(QStringLiteral("sdv1")))
+                                    .toUtf8();
+    QCOMPARE(readFile(QString::fromLatin1(kFstab)),
+             kTemplateText + ntfsLine + fstabLine(QStringLiteral("sdy1"), 2));
+    QCOMPARE(storedAtaDisk(), QVariant(true));
+    // The disk is usable: a file written there is read back.
+    QVERIFY(writeFile(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac"), "music"));
+    QCOMPARE(readFile(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac")), QByteArray("music"));
+    QFile::remove(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac"));
+    QDir(QStringLiteral("/opt/media/Music/HDD1/Album")).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestSataDisk)

@@ -256,6 +256,7 @@ private slots:
 
     void searchNames_data();
     void searchNames();
+    void labelFolderLinkedAndNothingRuns();
     void ejectNames_data();
     void ejectNames();
 
@@ -625,6 +626,37 @@ void TestUsbDisk::searchNames()
     QCOMPARE(m_usb->lastDevice(), QString());
     QCOMPARE(m_usb->retryCount(), 0);
     QCOMPARE(readFile(QString::fromLatin1(kStandinsLog)), QString());
+}
+
+// The board mounts a partition at a folder named after its label: blanks,
+// quotes and a command substitution in it are linked as they stand, and no
+// shell runs the text.
+void TestUsbDisk::labelFolderLinkedAndNothingRuns()
+{
+    const QString label = QStringLiteral("a \"b\" $(r) c'd");
+    const QString device = QStringLiteral("/dev/") + partitionName(1);
+    const QString folder = QStringLiteral("/media/") + label;
+    QCOMPARE(QProcess::execute(QStringLiteral("e2label"), {device, label}), 0);
+    QVERIFY(QDir().mkpath(folder));
+    const int mounted = QProcess::execute(QStringLiteral("mount"), {device, folder});
+    const QString restore =
+        QStringLiteral("umount -q %1; rmdir %1; e2label %2 usb1").arg(CCommon::shellQuote(folder), device);
+    if (mounted != 0)
+        shell(restore);
+    QCOMPARE(mounted, 0);
+
+    const bool reported = m_usb->search(partitionName(1)) && m_usb->cdShowUsb.waitForCount(1, kSignalMs);
+    m_usb->settle();
+    const bool linked = isLinkedTo(label, folder);
+    const QStringList entries = usbEntries();
+    const QString calls = readFile(QString::fromLatin1(kStandinsLog));
+    m_usb.reset(); // no retry runs while the disk is put back
+    shell(restore);
+
+    QVERIFY(reported);
+    QVERIFY2(linked, qPrintable(entries.join(QLatin1Char('|'))));
+    QCOMPARE(entries, QStringList{label});
+    QCOMPARE(calls, QString());
 }
 
 void TestUsbDisk::ejectNames_data()

@@ -58,34 +58,48 @@ void TestNewPushButton::pressShowsOnReleaseShowsOff()
     QCOMPARE(button.icon().cacheKey(), button.offIcon->cacheKey());
 }
 
+// How a test sets one picture of the button: not at all, from a file that
+// could not be read (an empty picture), or with a real picture.
+enum Picture
+{
+    NoPicture,
+    EmptyPicture,
+    RealPicture
+};
+
 void TestNewPushButton::missingIconKeepsCurrentPicture_data()
 {
-    QTest::addColumn<bool>("withOn");
-    QTest::addColumn<bool>("withOff");
-    QTest::newRow("no picture at all") << false << false;
-    QTest::newRow("only on picture") << true << false;
-    QTest::newRow("only off picture") << false << true;
+    QTest::addColumn<int>("on");
+    QTest::addColumn<int>("off");
+    QTest::newRow("no picture at all") << int(NoPicture) << int(NoPicture);
+    QTest::newRow("only on picture") << int(RealPicture) << int(NoPicture);
+    QTest::newRow("only off picture") << int(NoPicture) << int(RealPicture);
+    QTest::newRow("off picture from a missing file") << int(RealPicture) << int(EmptyPicture);
+    QTest::newRow("on picture from a missing file") << int(EmptyPicture) << int(RealPicture);
+    QTest::newRow("both from missing files") << int(EmptyPicture) << int(EmptyPicture);
 }
 
 void TestNewPushButton::missingIconKeepsCurrentPicture()
 {
-    QFETCH(bool, withOn);
-    QFETCH(bool, withOff);
+    QFETCH(int, on);
+    QFETCH(int, off);
     NewPushButton button;
     button.resize(120, 120);
     button.setIcon(QIcon(filled(Qt::yellow)));
-    if (withOn)
-        button.setOnPixmap(filled(Qt::red));
-    if (withOff)
-        button.setOffPixmap(filled(Qt::blue));
+    if (on != NoPicture)
+        button.setOnPixmap(on == RealPicture ? filled(Qt::red) : QPixmap());
+    if (off != NoPicture)
+        button.setOffPixmap(off == RealPicture ? filled(Qt::blue) : QPixmap());
     const qint64 before = button.icon().cacheKey();
+    QVERIFY(!button.icon().isNull());
 
     QSignalSpy clicked(&button, &QPushButton::clicked);
     QTest::mousePress(&button, Qt::LeftButton);
     const qint64 pressed = button.icon().cacheKey();
-    QCOMPARE(pressed, withOn ? button.onIcon->cacheKey() : before);
+    QCOMPARE(pressed, on == RealPicture ? button.onIcon->cacheKey() : before);
     QTest::mouseRelease(&button, Qt::LeftButton);
-    QCOMPARE(button.icon().cacheKey(), withOff ? button.offIcon->cacheKey() : pressed);
+    QCOMPARE(button.icon().cacheKey(), off == RealPicture ? button.offIcon->cacheKey() : pressed);
+    QVERIFY(!button.icon().isNull());
     QCOMPARE(clicked.count(), 1);
 }
 
