@@ -11,7 +11,7 @@
 //
 //   browser-bench [--albums N] [--cover-side S]
 
-#include "../tests/engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/globals.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/enginetypes.h"

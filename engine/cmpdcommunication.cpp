@@ -16,7 +16,6 @@ const char kHost[] = "127.0.0.1";
 const unsigned kDefaultPort = 0;
 const unsigned kConnectTimeoutMs = 30000;
 const int kPollIntervalMs = 500;
-const int kFirstConnectDelayMs = 1000;
 const int kUpdateRetryMs = 3000;
 const int kMaxVolume = 100;
 const char kStatusCommand[] = "status";
@@ -107,7 +106,8 @@ mpd_connection* openConnection()
 
 std::atomic<int> CMPDCommunication::m_mpd_updateing{0};
 
-CMPDCommunication::CMPDCommunication(QObject* parent) : QObject(parent)
+CMPDCommunication::CMPDCommunication(QObject* parent, int firstConnectDelayMs)
+    : QObject(parent), m_firstConnectDelayMs(firstConnectDelayMs)
 {
     m_mpd_updateing = 0;
     initMPDStatus(&m_status);
@@ -145,7 +145,7 @@ void CMPDCommunication::setupCheckTimer()
     firstConnect->setSingleShot(true);
     connect(firstConnect, &QTimer::timeout, this, &CMPDCommunication::connectToMPDServer);
     connect(firstConnect, &QTimer::timeout, firstConnect, &QObject::deleteLater);
-    firstConnect->start(kFirstConnectDelayMs);
+    firstConnect->start(m_firstConnectDelayMs);
 }
 
 // ---- connection ----------------------------------------------------------

@@ -24,7 +24,10 @@ class CMPDCommunication : public QObject
 {
     Q_OBJECT
 public:
-    explicit CMPDCommunication(QObject* parent = nullptr);
+    // The worker first connects this long after it was started.
+    static constexpr int kFirstConnectDelayMs = 1000;
+
+    explicit CMPDCommunication(QObject* parent = nullptr, int firstConnectDelayMs = kFirstConnectDelayMs);
     ~CMPDCommunication() override;
 
     static void initMPDStatus(MPDStatus* status);
@@ -110,6 +113,7 @@ private:
     void readListing(int depth, bool root, QList<ListingData*>& directories, QList<ListingData*>& entries);
     void readSongsOfListing(int depth, QList<ListingData*>& songs);
 
+    const int m_firstConnectDelayMs;
     MPDStatus m_status;
     bool m_song_changed = true;
     bool m_song_armed = true;

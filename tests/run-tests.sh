@@ -1,10 +1,12 @@
 #!/bin/bash
 # Installs what is needed (Debian 12, as root), builds and runs all tests.
 #
-#   tests/run-tests.sh [--build DIR] [-- CMAKE_OPTIONS...]
+#   tests/run-tests.sh [--build DIR] [--skip-label LABEL]... [-- CMAKE_OPTIONS...]
 #
 # DIR defaults to build/ in the source tree. Tests that need the box
-# sandbox are skipped when not run as root.
+# sandbox are skipped when not run as root. --skip-label leaves out the
+# tests with that ctest label (e.g. slow-timer). Prints how long the build
+# and the tests took.
 set -euo pipefail
 
 readonly kTestTimeout=300
@@ -12,11 +14,13 @@ readonly kTestTimeout=300
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$src/build
 cmake_options=()
+ctest_options=()
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=${2:?}; shift ;;
+    --skip-label) ctest_options+=(--label-exclude "${2:?}"); shift ;;
     --) shift; cmake_options=("$@"); break ;;
-    *) echo "usage: $0 [--build DIR] [-- CMAKE_OPTIONS...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--skip-label LABEL]... [-- CMAKE_OPTIONS...]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -25,7 +29,13 @@ if [ "$(id -u)" -eq 0 ]; then
     "$src/tests/setup/install-deps.sh"
 fi
 jobs=${ZORVIK_JOBS:-$(nproc)}
+started=$SECONDS
 cmake -S "$src" -B "$build" "${cmake_options[@]}"
 cmake --build "$build" -j"$jobs"
+echo "=== build: $((SECONDS - started)) s"
+started=$SECONDS
 cd "$build"
-ctest --output-on-failure --timeout "$kTestTimeout" -j"$jobs"
+rc=0
+ctest --output-on-failure --timeout "$kTestTimeout" -j"$jobs" "${ctest_options[@]}" || rc=$?
+echo "=== tests: $((SECONDS - started)) s"
+exit "$rc"

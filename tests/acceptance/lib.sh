@@ -23,6 +23,7 @@ acceptance_init() {
         exit 2
     fi
     build_dir=$(cd "$1" && pwd)
+    case_name=${2:-}
     script=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
     if [ "$(id -u)" -ne 0 ]; then
         echo "$(basename "$0"): needs root; skipped"
@@ -78,6 +79,22 @@ check() {
 
 readonly kSanitizerReport='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:'
 
+# Where a failed case leaves the program's output, the MPD log, the
+# stand-ins' log and its screenshots: BUILD_DIR/test-logs/SCRIPT-CASE/.
+failed_case_folder() {
+    echo "$build_dir/test-logs/$(basename "$script" .sh)-$case_name"
+}
+
+keep_failed_case() {
+    local folder
+    folder=$(failed_case_folder)
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    cp /tmp/zorvik.out /tmp/zorvik.err /run/mpd.log /run/standins.log "$folder/" 2>/dev/null || true
+    [ ! -d "$shots" ] || cp -r "$shots" "$folder/screenshots"
+    echo "--- kept in $folder"
+}
+
 # Ends a case run inside the sandbox. A sanitizer report from the program
 # fails the case, whatever the checks said.
 finish_case() {
@@ -90,18 +107,21 @@ finish_case() {
         cat /tmp/zorvik.out 2>/dev/null || true
         echo "--- program stderr:"
         cat /tmp/zorvik.err 2>/dev/null || true
+        keep_failed_case
         exit 1
     fi
     exit 0
 }
 
-# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds.
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds. The clock
+# is bash's own (microseconds), so that a poll starts no process but the
+# command and the pause.
 wait_until() {
     local seconds=$1 deadline
     shift
-    deadline=$(($(date +%s%N) + seconds * 1000000000))
+    deadline=$((${EPOCHREALTIME/[.,]/} + seconds * 1000000))
     until "$@" >/dev/null 2>&1; do
-        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || return 1
         sleep "$kPollStep"
     done
 }
@@ -144,6 +164,15 @@ holds_panel() {
 # The main window is mapped on the X display.
 main_window_shown() {
     xdotool search --onlyvisible --name '^MainWindow$' >/dev/null 2>&1
+}
+
+# panel_refresh_over FILE: FILE holds what the program sent to the front
+# panel; true once the busy dots ("Wait...") that it shows from the start
+# have stopped: the first library refresh is over, its overlay gone, and
+# the panel shows the address line again.
+panel_refresh_over() {
+    grep -aq 'Wait\.' "$1" &&
+        [ "$(grep -ao 'Wait\.\|ip(\|ip_null(' "$1" | tail -n 1)" != Wait. ]
 }
 
 output_has() {

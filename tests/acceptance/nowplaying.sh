@@ -13,6 +13,12 @@ acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
 readonly kMpdSeconds=15
+# The page follows a change within two status polls and the picture search;
+# a loaded machine takes longer for the screenshots.
+readonly kScreenSeconds=20
+# The page above and below the band that follows the playing song (progress
+# bar, times, play buttons, volume, bit rate).
+readonly kStillRegions=(1920x540+0+0 1920x265+0+815)
 readonly kShotDir=screenshots
 readonly kControlPoint=$source_dir/tests/upnp/upnp_cp.py
 
@@ -24,27 +30,60 @@ start_with_mpd() {
     mpc -q update --wait
 }
 
-# play_and_shoot FILE NAME: plays FILE alone and saves a screenshot.
-play_and_shoot() {
-    mpc -q clear && mpc -q add "$1" && mpc -q play
-    check "MPD plays $1" wait_until 5 sh -c 'mpc status | grep -q "^\[playing\]"'
-    sleep 2 # two status polls and the picture search
+# page_differs BEFORE: the page outside its moving band differs from the
+# screenshot BEFORE.
+page_differs() {
+    local now region
+    now=$(shoot)
+    for region in "${kStillRegions[@]}"; do
+        same_region "$1" "$now" "$region" || return 0
+    done
+    return 1
+}
+
+# Two screenshots a moment apart agree outside the moving band.
+page_settled() {
+    local before now region
+    before=$(shoot)
+    sleep 0.3
+    now=$(shoot)
+    for region in "${kStillRegions[@]}"; do
+        same_region "$before" "$now" "$region" || return 1
+    done
+}
+
+# save_when_settled BEFORE NAME: once the page has changed from the
+# screenshot BEFORE and come to rest, saves it as nowplaying-NAME.png.
+save_when_settled() {
+    check "the page shows the change" wait_until "$kScreenSeconds" page_differs "$1"
+    check "the page comes to rest" wait_until "$kScreenSeconds" page_settled
     mkdir -p "$build_dir/$kShotDir"
     import -window root "$build_dir/$kShotDir/nowplaying-$2.png"
     check "screenshot nowplaying-$2.png" test -s "$build_dir/$kShotDir/nowplaying-$2.png"
 }
 
+# play_and_shoot FILE NAME: plays FILE alone and saves a screenshot.
+play_and_shoot() {
+    local before
+    before=$(shoot)
+    mpc -q clear && mpc -q add "$1" && mpc -q play
+    check "MPD plays $1" wait_until 5 sh -c 'mpc status | grep -q "^\[playing\]"'
+    save_when_settled "$before" "$2"
+}
+
 case_screens() {
+    mkdir -p "$shots"
     start_with_mpd false
     check "the main window is shown" wait_until 10 main_window_shown
     back_to_now_playing
     play_and_shoot "Music/HDD1/Sine Tones 44k/01 - A 440.flac" 44k
     play_and_shoot "Music/HDD1/Hi-Res 96k/01 - High Resolution.flac" 96k
     play_and_shoot "Music/HDD1/DSD Album/01 - Silence.dsf" dsd
+    local before
+    before=$(shoot)
     mpc -q volume 40
     mpc -q clear && mpc -q add "Music/HDD1/Album 07" "Music/HDD1/Album 08" "Music/HDD1/Album 09" "Music/HDD1/Sine Tones 44k" && mpc -q play 3
-    sleep 2
-    import -window root "$build_dir/$kShotDir/nowplaying-queue.png"
+    save_when_settled "$before" queue
     check "the program runs on" zorvik_running
 }
 

@@ -26,10 +26,11 @@ acceptance_init "$@"
 readonly kConfig=/opt/zorvik/config.ini
 readonly kPanelOut=/tmp/panel.out
 readonly kMpdSeconds=20
-readonly kReadySeconds=8
+readonly kReadySeconds=30
 readonly kAlbum="Music/HDD1/Sine Tones 44k"
 readonly kLog=/run/standins.log
 readonly kIdleSeconds=60
+readonly kIdleSlackSeconds=10
 readonly kCpuGoalPercent=5
 # `aplay -l` of a board with the main and the S/PDIF output.
 readonly kBoardCards='**** List of PLAYBACK Hardware Devices ****
@@ -87,8 +88,10 @@ start_with_queue() {
     mpc -q add "$kAlbum"
     # MPD's own volume as the settings say, so that no volume has changed.
     mpc -q volume 50
-    # The remote is set up at the end of the main window's construction.
-    sleep "$kReadySeconds"
+    # The remote is set up at the end of the main window's construction;
+    # the busy overlay of the first library refresh takes the keys.
+    check "the program reads the panel" wait_until "$kReadySeconds" holds_panel
+    check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
     back_to_now_playing
 }
 
@@ -204,14 +207,18 @@ case_garbage() {
 }
 
 case_idle() {
+    local last_line
     start_with_queue mp 100
     press 6
+    last_line=$(date +%s)
     check "the key changed the volume" wait_until 2 grep -q 'setVol(104)' "$kPanelOut"
-    sleep 1
     : >"$kPanelOut"
-    sleep $((kIdleSeconds + 2))
-    check "a quiet minute sends the volume line once" test "$(set_vols)" = "setVol(104) "
-    check "the changed volume is written by the idle save" grep -q '^hwvol=104' "$kConfig"
+    check "a quiet minute sends the volume line" \
+        wait_until $((kIdleSeconds + kIdleSlackSeconds)) grep -q 'setVol(104)' "$kPanelOut"
+    check "not before the minute is over" test $(($(date +%s) - last_line)) -ge $((kIdleSeconds - 1))
+    check "the changed volume is written by the idle save" \
+        wait_until "$kIdleSlackSeconds" grep -q '^hwvol=104' "$kConfig"
+    check "the volume line went once" test "$(set_vols)" = "setVol(104) "
     end_case
 }
 

@@ -6,7 +6,7 @@
 # listed action answers (none 501); with the network brought up 90 s after
 # the start the renderer is found.
 #
-#   renderer.sh BUILD_DIR
+#   renderer.sh BUILD_DIR [CASE...]   (renderer, late_network)
 set -uo pipefail
 # shellcheck source=tests/acceptance/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -100,6 +100,9 @@ if inside_sandbox; then
     finish_case
 fi
 
-run_case --no-panel -- renderer
-run_case --no-panel -- late_network
+cases=("${@:2}")
+[ ${#cases[@]} -gt 0 ] || cases=(renderer late_network)
+for name in "${cases[@]}"; do
+    run_case --no-panel -- "$name"
+done
 finish_cases

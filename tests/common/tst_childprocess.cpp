@@ -9,6 +9,7 @@
 #include "common/childqprocess.h"
 #include "engine/upnp/plt_mediarenderer.h"
 #include "engine/upnp/plt_upnp.h"
+#include "sandbox.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -111,7 +112,7 @@ private:
 
 void TestChildProcess::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (!sandbox::isInBox())
         QSKIP("publishes a UPnP renderer: runs in the box sandbox only");
     m_upnp.AddDevice(m_renderer);
     QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(m_upnp.Start()), kInterfaceReadyMs);

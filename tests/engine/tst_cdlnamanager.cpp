@@ -73,7 +73,7 @@ void TestCDlnaManager::initTestCase()
         QSKIP("needs the box sandbox");
     QVERIFY(QDir().mkpath(QStringLiteral("/opt/minidlna")));
     QFile::remove(QString::fromLatin1(kControlScript));
-    QVERIFY(QFile::copy(QStringLiteral(ZORVIK_TEST_DIR "/minidlna-control.sh"),
+    QVERIFY(QFile::copy(QStringLiteral(ZORVIK_SOURCE_DIR "/tests/engine/minidlna-control.sh"),
                         QString::fromLatin1(kControlScript)));
 }
 

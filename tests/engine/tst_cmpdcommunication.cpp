@@ -2,6 +2,7 @@
 // sandbox's music under /opt/media/Music/HDD1. The test plays the MPD
 // supervisor's part: it starts /mpd/start_mpd.sh and kills MPD itself.
 
+#include "boxmpd.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/enginetypes.h"
 #include "screens/ccategoryviewmodel.h"
@@ -23,6 +24,7 @@ const int kProbeTimeoutMs = 3000;
 const int kUpdateRetryMs = 3000;
 const int kKillCycles = 20;
 const int kLongestKillDelayMs = 700;
+const int kNoFirstConnectDelayMs = 0;
 const char kMpdScript[] = "/mpd/start_mpd.sh";
 const char kMpdLog[] = "/run/mpd.log";
 const char kPlaylistDir[] = "/var/lib/mpd/playlists";
@@ -391,7 +393,7 @@ void TestCMPDCommunication::waitPolls(int count)
 
 void TestCMPDCommunication::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !boxmpd::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
     makeFixture();
@@ -422,7 +424,9 @@ void TestCMPDCommunication::init()
 
     m_recorder = new Recorder;
     m_thread = new QThread;
-    m_worker = new CMPDCommunication;
+    // Every case starts a worker of its own: none waits out the first-connect
+    // delay that the program's one worker has.
+    m_worker = new CMPDCommunication(nullptr, kNoFirstConnectDelayMs);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     QVERIFY(connect(m_worker, SIGNAL(sigMPDStatus(MPDStatus)), m_recorder, SLOT(slotMPDStatus(MPDStatus))));

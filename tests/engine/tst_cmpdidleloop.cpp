@@ -13,6 +13,13 @@ namespace {
 // The idle loop retries every 3 s while MPD is down; MPD itself comes back
 // within 2.5 s.
 const int kReconnectWithinMs = 3000 + 2500 + 1000;
+// A new MPD without a database scans the library first.
+const int kFirstScanMs = 60000;
+
+bool mpdScans()
+{
+    return mpc({QStringLiteral("status")}).contains(QStringLiteral("Updating DB"));
+}
 } // namespace
 
 class TestCmpdidleloop : public QObject
@@ -49,6 +56,9 @@ void TestCmpdidleloop::init()
     m_supervisor = std::make_unique<Cmpdstart>();
     m_supervisor->start();
     QTRY_VERIFY(mpdAnswers());
+    // The end of MPD's own first scan is no update of the test's: the loop
+    // starts after it.
+    QTRY_VERIFY_WITH_TIMEOUT(!mpdScans(), kFirstScanMs);
     m_idleLoop = std::make_unique<Cmpdidleloop>();
     m_spy = std::make_unique<QSignalSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
     m_idleLoop->start();

@@ -5,16 +5,18 @@
 // key goes one folder up, OK opens folders and plays songs in MPD, and the
 // eject menu and the forced-eject question answer the remote's keys.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/globals.h"
 #include "common/waittips.h"
 #include "engine/enginetypes.h"
 #include "frontpanel/remoter.h"
 #include "main/mainwindow.h"
+#include "modalwait.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
 #include "screens/cplayui.h"
+#include "ui_ccategoryview.h"
 #include <QLabel>
 #include <QListView>
 
@@ -27,6 +29,7 @@
 #include <QTimer>
 #include <functional>
 
+using boxmpd::mpdEntries;
 using boxmpd::shell;
 
 namespace {
@@ -61,28 +64,6 @@ bool makeTestFolders()
     return shell(script) == 0;
 }
 
-int mpdEntries(const QString& folder)
-{
-    const QString out = boxmpd::mpc({QStringLiteral("ls"), folder}).trimmed();
-    return out.isEmpty() || out.contains(QStringLiteral("error")) ? 0 : out.split(QLatin1Char('\n')).size();
-}
-
-// Runs `act` once the next modal box or pop-up menu is up.
-void whenModalUp(std::function<void(QWidget*)> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        QWidget* modal = QApplication::activePopupWidget();
-        if (!modal)
-            modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
-    poll->start(20);
-}
 } // namespace
 
 class TestBrowserRemote : public QObject
@@ -126,6 +107,7 @@ void TestBrowserRemote::initTestCase()
     QVERIFY(makeTestFolders());
     QVERIFY(boxmpd::writeFile(QStringLiteral("/opt/zorvik/config.ini"), "[General]\nupnp=false\nlanguage=0\n",
                               0600));
+    boxmpd::openMpdStartGates();
     m_window = new MainWindow;
     m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(boxmpd::mpdAnswers(), kMpdStartMs);

@@ -8,7 +8,7 @@
 // table's keys and the highlight's time-out, the play-mode buttons and the
 // browser's page arrows.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/clabel.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 using boxmpd::mpc;
+using boxmpd::mpdEntries;
 using boxmpd::shell;
 
 namespace {
@@ -80,12 +81,6 @@ QString mpdState()
     if (status.contains(QStringLiteral("[paused]")))
         return QStringLiteral("paused");
     return QStringLiteral("stopped");
-}
-
-int mpdEntries(const QString& folder)
-{
-    const QString out = mpc({QStringLiteral("ls"), folder}).trimmed();
-    return out.isEmpty() || out.contains(QStringLiteral("error")) ? 0 : out.split(QLatin1Char('\n')).size();
 }
 
 int mpdQueueLength()
@@ -223,6 +218,7 @@ void TestMainWindowRemote::initTestCase()
 
     connectWarnings = &m_connectWarnings;
     previousHandler = qInstallMessageHandler(collectConnectWarnings);
+    boxmpd::openMpdStartGates();
     m_window = new MainWindow;
     qInstallMessageHandler(previousHandler);
     connectWarnings = nullptr;

@@ -2,6 +2,7 @@
 #include "common/newpushbutton.h"
 #include "frontpanel/remoter.h"
 #include "queuedspy.h"
+#include "sandbox.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,7 +29,7 @@ const double kMaxCpuShare = 0.02;
 
 bool inBoxSandbox()
 {
-    return geteuid() == 0 && QFile::exists(QStringLiteral("/run/box-sandbox"));
+    return geteuid() == 0 && sandbox::isInBox();
 }
 
 double processCpuSeconds()

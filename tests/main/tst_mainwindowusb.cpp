@@ -8,11 +8,12 @@
 // asks the forced-eject question; the USB button's hold opens the eject menu
 // with the linked disks.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "engine/enginetypes.h"
 #include "main/mainwindow.h"
+#include "modalwait.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewmodel.h"
 
@@ -25,9 +26,11 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 
 using boxmpd::shell;
+using sandbox::shellOutput;
 
 namespace {
 const int kMpdStartMs = 30000;
@@ -41,37 +44,28 @@ const QString kLink = QStringLiteral("/opt/media/usb/sdz1");
 
 QString fixture()
 {
-    return QString::fromLatin1(SOURCE_DIR) + QStringLiteral("/tests/fixtures/loopdisk.sh");
+    return QString::fromLatin1(ZORVIK_SOURCE_DIR) + QStringLiteral("/tests/fixtures/loopdisk.sh");
 }
 
-QString output(const QString& line)
+// The USB worker serves its requests in order and logs each name it turns
+// down: once it has logged the last of a row, it has served them all. Other
+// messages go on to Qt's handler; the uevents of other loop disks on the
+// machine bring warnings of their own.
+const char* const kLastRefusedName = "sdz1;touch /tmp/pwned";
+std::atomic<bool> lastNameRefused{false};
+QtMessageHandler passOn = nullptr;
+
+void noteRefusedSearches(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    QProcess process;
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    if (type == QtWarningMsg && text.contains(QLatin1String("search ignored for the device name")) &&
+        text.contains(QLatin1String(kLastRefusedName)))
+        lastNameRefused = true;
+    passOn(type, context, text);
 }
 
 bool mounted()
 {
     return boxmpd::readFile(QStringLiteral("/proc/mounts")).contains(QStringLiteral(" /media/sdz1 "));
-}
-
-// Runs `act` once the next modal box or pop-up menu is up.
-void whenModalUp(std::function<void(QWidget*)> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        QWidget* modal = QApplication::activePopupWidget();
-        if (!modal)
-            modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(modal);
-    });
-    poll->start(50);
 }
 } // namespace
 
@@ -101,7 +95,7 @@ void TestMainWindowUsb::initTestCase()
     if (!boxmpd::isInBox())
         QSKIP("runs inside the box sandbox");
     registerEngineTypes();
-    m_loop = output(QStringLiteral("%1 create %2 64 1").arg(fixture(), kImage));
+    m_loop = shellOutput(QStringLiteral("%1 create %2 64 1").arg(fixture(), kImage));
     QVERIFY2(m_loop.startsWith(QStringLiteral("/dev/loop")), qPrintable(m_loop));
     QCOMPARE(shell(QStringLiteral("%1 node %2 1 sdz1 && mkfs.ext4 -q -F /dev/sdz1").arg(fixture(), m_loop)),
              0);
@@ -113,6 +107,7 @@ void TestMainWindowUsb::initTestCase()
     QVERIFY(boxmpd::writeFile(QStringLiteral("/opt/zorvik/config.ini"), "[General]\nupnp=false\nlanguage=0\n",
                               0600));
 
+    boxmpd::openMpdStartGates();
     m_window = new MainWindow;
     m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(boxmpd::mpdAnswers(), kMpdStartMs);
@@ -130,9 +125,12 @@ void TestMainWindowUsb::cleanupTestCase()
 void TestMainWindowUsb::namesOutsideTheBoxNamingAreIgnored()
 {
     QFile::remove(QStringLiteral("/tmp/pwned"));
-    for (const char* name : {"../x", "`touch /tmp/pwned`", "sdz1;touch /tmp/pwned", "loop0p1"})
+    lastNameRefused = false;
+    passOn = qInstallMessageHandler(noteRefusedSearches);
+    for (const char* name : {"../x", "`touch /tmp/pwned`", "loop0p1", kLastRefusedName})
         m_window->slotDiskAdd(QString::fromLatin1(name));
-    QTest::qWait(1500);
+    QTRY_VERIFY(lastNameRefused);
+    qInstallMessageHandler(passOn);
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/pwned")));
     QVERIFY(QDir(QStringLiteral("/opt/media/usb"))
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)

@@ -1,4 +1,5 @@
 #include "network/netinterface.h"
+#include "sandbox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,14 +10,12 @@
 // file need the box sandbox: eth0 is 192.168.77.2/24 with the default route
 // through 192.168.77.1 listed first, and /etc/resolv.conf is the sandbox's
 // own. The parsing cases run on files of their own anywhere.
+using sandbox::isInBox;
+
 namespace {
 
 constexpr char kGuard = '#';
 
-bool isInBox()
-{
-    return QFile::exists(QStringLiteral("/run/box-sandbox"));
-}
 constexpr int kGuardBytes = 64;
 
 // A buffer of size bytes followed by guard bytes that must stay untouched.

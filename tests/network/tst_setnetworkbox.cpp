@@ -1,6 +1,7 @@
 #include "common/globals.h"
 #include "fdread.h"
 #include "network/setnetwork.h"
+#include "sandbox.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,16 +16,13 @@
 // sandbox's real interfaces: eth0 is 192.168.77.2/24 (default route through
 // 192.168.77.1); wlan0 and uap0 are made per case as veth ends (kept down, so
 // the routing table stays as it is). A pty pair stands for the panel.
+using sandbox::isInBox;
+
 namespace {
 
 constexpr int kReadTimeoutMs = 5000;
 const QByteArray kWiredLine = "\n\nip(192,168,77,2)\n\n";
 const QByteArray kNullLine = "\n\nip_null()\n\n";
-
-bool isInBox()
-{
-    return QFile::exists(QStringLiteral("/run/box-sandbox"));
-}
 
 bool run(const QStringList& arguments)
 {

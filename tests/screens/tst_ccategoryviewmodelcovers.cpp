@@ -5,6 +5,7 @@
 // were drawn before (the whole cover decoded and scaled fast onto the frame).
 
 #include "engine/enginetypes.h"
+#include "sandbox.h"
 #include "screens/ccategoryviewmodel.h"
 #include "screens/thumbnailcache.h"
 
@@ -117,7 +118,7 @@ private:
 
 void TestCCategoryViewModelCovers::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !sandbox::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
 }

@@ -5,7 +5,7 @@
 // and Chinese characters. With ZORVIK_SCREENSHOT_DIR set, a picture of the
 // first page is saved there.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/globals.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/enginetypes.h"
@@ -30,6 +30,7 @@
 using boxmpd::mpc;
 
 namespace {
+const int kNoFirstConnectDelayMs = 0;
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 60000;
 const int kFollowMs = 5000;
@@ -71,7 +72,7 @@ private:
 
 void TestCCategoryViewMpd::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !boxmpd::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
     Q_INIT_RESOURCE(resources);
@@ -94,7 +95,9 @@ void TestCCategoryViewMpd::init()
     m_window->resize(1920, 1080);
     m_page = new CCategoryView(m_window.get());
     m_thread = new QThread;
-    m_worker = new CMPDCommunication;
+    // A worker for each case: none waits out the program's first-connect
+    // delay.
+    m_worker = new CMPDCommunication(nullptr, kNoFirstConnectDelayMs);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     wireBrowser(m_page, m_worker);

@@ -9,6 +9,7 @@
 #include "engine/upnp/plt_service.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
+#include "sandbox.h"
 #include "screens/coveritem.h"
 #include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
@@ -154,7 +155,7 @@ private:
 
 void TestCPlayUI::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (!sandbox::isInBox())
         QSKIP("publishes a UPnP renderer and uses the box's paths: runs in the box sandbox only");
     registerEngineTypes();
     Q_INIT_RESOURCE(resources);

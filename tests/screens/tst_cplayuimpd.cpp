@@ -2,7 +2,7 @@
 // worker feeds the page as the main window wires it, and mpc looks at MPD
 // from outside.
 
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/newpushbutton.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/enginetypes.h"
@@ -28,6 +28,7 @@
 using boxmpd::mpc;
 
 namespace {
+const int kNoFirstConnectDelayMs = 0;
 const int kStartTimeoutMs = 10000;
 const int kUpdateTimeoutMs = 60000;
 const int kInterfaceReadyMs = 10000;
@@ -71,7 +72,7 @@ private:
 
 void TestCPlayUIMpd::initTestCase()
 {
-    if (geteuid() != 0 || !QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (geteuid() != 0 || !boxmpd::isInBox())
         QSKIP("runs inside the box sandbox (tests/sandbox/box-sandbox.sh)");
     registerEngineTypes();
     PLT_UPnP probe(1900, true);
@@ -97,7 +98,9 @@ void TestCPlayUIMpd::init()
 
     m_page.reset(new CPlayUI(nullptr));
     m_thread = new QThread;
-    m_worker = new CMPDCommunication;
+    // A worker for each case: none waits out the program's first-connect
+    // delay.
+    m_worker = new CMPDCommunication(nullptr, kNoFirstConnectDelayMs);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     CPlayUI* page = m_page.get();

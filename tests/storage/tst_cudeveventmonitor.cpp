@@ -1,5 +1,6 @@
 #include "common/globals.h"
 #include "queuedspy.h"
+#include "sandbox.h"
 #include "storage/cudeveventmonitor.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
+
+using sandbox::writeFile;
 
 namespace {
 const char* const kStandinsLog = "/run/standins.log";
@@ -65,18 +68,6 @@ QByteArray soundEvent(const char* action, const char* devpath, const char* major
     const QByteArray majorLine = QByteArray("MAJOR=") + major;
     return received({"x@y", actionLine.constData(), devpathLine.constData(), "SUBSYSTEM=sound",
                      majorLine.constData(), "MINOR=24", "DEVNAME=snd/pcmC1D0p", "SEQNUM=3001"});
-}
-
-bool writeFile(const QString& path, const QByteArray& contents)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The descriptors of this process that are bound uevent sockets, with
@@ -180,9 +171,8 @@ private:
 // inside the box sandbox only, where kernel events also reach it.
 void TestCUdevEventMonitor::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (!sandbox::isInBox())
         QSKIP("needs the box sandbox");
-    QVERIFY(!QFINDTESTDATA("../fixtures/loopdisk.sh").isEmpty());
 }
 
 void TestCUdevEventMonitor::init()
@@ -205,7 +195,7 @@ bool TestCUdevEventMonitor::runLoopDisk(const QStringList& arguments, QString* o
 {
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    script.start(QFINDTESTDATA("../fixtures/loopdisk.sh"), arguments);
+    script.start(QStringLiteral(ZORVIK_SOURCE_DIR "/tests/fixtures/loopdisk.sh"), arguments);
     if (!script.waitForFinished(kScriptTimeoutMs) || script.exitStatus() != QProcess::NormalExit ||
         script.exitCode() != 0)
         return false;
@@ -374,7 +364,7 @@ void TestCUdevEventMonitor::parseEventRules()
     QTEST(removed.values(), "removed");
     QTEST(shown.values(), "shown");
     QTEST(getCurAudio(), "audioAfter");
-    QCOMPARE(readFile(QString::fromLatin1(kStandinsLog)).contains("aplay '-l'"), selects);
+    QCOMPARE(sandbox::readBytes(QString::fromLatin1(kStandinsLog)).contains("aplay '-l'"), selects);
 }
 
 void TestCUdevEventMonitor::kernelPartitionEventsGiveAddAndRemove()

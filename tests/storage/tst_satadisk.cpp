@@ -1,3 +1,4 @@
+#include "sandbox.h"
 #include "storage/satadisk.h"
 
 #include <QDir>
@@ -13,8 +14,13 @@
 // The dos partition table gives each a PARTUUID, which blkid prints after
 // the file system's UUID.
 
+using sandbox::isInBox;
+using sandbox::readBytes;
+using sandbox::shellOutput;
+using sandbox::writeFile;
+
 namespace {
-const char* const kLoopdisk = SOURCE_DIR "/tests/fixtures/loopdisk.sh";
+const char* const kLoopdisk = ZORVIK_SOURCE_DIR "/tests/fixtures/loopdisk.sh";
 const char* const kImage = "/tmp/satadisk.img";
 const int kImageMb = 64;
 const int kPartitions = 4;
@@ -24,47 +30,17 @@ const char* const kFstab = "/etc/fstab";
 const char* const kTemplate = "/home/root/fstab";
 const char* const kSataConfig = "/run/sata_config.ini";
 const char* const kStandinsLog = "/run/standins.log";
-const char* const kStandin = SOURCE_DIR "/tests/standins/standin.sh";
+const char* const kStandin = ZORVIK_SOURCE_DIR "/tests/standins/standin.sh";
 // What the board's template and an earlier run left in the file-system table.
 const char* const kTemplateText = "proc /proc proc defaults 0 0\n";
 const char* const kOldFstabText = "# left by an earlier run\n/dev/root / auto defaults 1 1\n";
 // A label that holds a field of its own: the UUID must come from the field.
 const char* const kSpoofingLabel = "x UUID=\"bad";
 
-bool isInBox()
-{
-    return QFile::exists(QStringLiteral("/run/box-sandbox"));
-}
-
-// Runs a shell line; its standard output, trimmed. ok receives success.
-QString shell(const QString& line, bool* ok = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
-    const bool finished = process.waitForFinished(60000);
-    if (ok)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
-}
-
 // The file-system type the kernel shows for a mount point; "" when none.
 QString mountType(const QString& target)
 {
-    const QList<QByteArray> lines = readFile(QStringLiteral("/proc/self/mounts")).split('\n');
+    const QList<QByteArray> lines = readBytes(QStringLiteral("/proc/self/mounts")).split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(' ');
         if (QString::fromUtf8(fields.value(1)) == target)
@@ -77,7 +53,7 @@ QString mountType(const QString& target)
 QStringList musicMounts()
 {
     QStringList mounts;
-    const QList<QByteArray> lines = readFile(QStringLiteral("/proc/self/mounts")).split('\n');
+    const QList<QByteArray> lines = readBytes(QStringLiteral("/proc/self/mounts")).split('\n');
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(' ');
         const QString target = QString::fromUtf8(fields.value(1));
@@ -98,8 +74,8 @@ QStringList musicFolders()
 void unmountMusic()
 {
     for (const QString& mount : musicMounts())
-        shell(QStringLiteral("umount '%1/%2'")
-                  .arg(QLatin1String(kMusic), mount.section(QLatin1Char('='), 0, 0)));
+        shellOutput(QStringLiteral("umount '%1/%2'")
+                        .arg(QLatin1String(kMusic), mount.section(QLatin1Char('='), 0, 0)));
 }
 
 QVariant storedAtaDisk()
@@ -109,7 +85,7 @@ QVariant storedAtaDisk()
 
 int standinCallsOf(const QString& name)
 {
-    const QList<QByteArray> lines = readFile(QString::fromLatin1(kStandinsLog)).split('\n');
+    const QList<QByteArray> lines = readBytes(QString::fromLatin1(kStandinsLog)).split('\n');
     int calls = 0;
     for (const QByteArray& line : lines)
         calls += line.startsWith(name.toUtf8() + ' ') || line == name.toUtf8();
@@ -150,7 +126,7 @@ void TestSataDisk::initTestCase()
     // music folder here.
     unmountMusic();
     bool ok = false;
-    m_loop = shell(
+    m_loop = shellOutput(
         QStringLiteral("'%1' create %2 %3 %4").arg(kLoopdisk, kImage).arg(kImageMb).arg(kPartitions), &ok);
     QVERIFY2(ok && m_loop.startsWith(QLatin1String("/dev/loop")), qPrintable(m_loop));
     const QString fixture =
@@ -160,21 +136,21 @@ void TestSataDisk::initTestCase()
                        "\"$d\" mkfs $l 3 wdisk; \"$d\" node $l 3 sdw1; "
                        "\"$d\" mkntfs $l 4 'win disk'; \"$d\" node $l 4 sdv1")
             .arg(kLoopdisk, m_loop, QString::fromLatin1(kSpoofingLabel).replace("\"", "\\\""));
-    shell(fixture, &ok);
+    shellOutput(fixture, &ok);
     QVERIFY(ok);
     for (const QString& name : {QStringLiteral("sdy1"), QStringLiteral("sdw1"), QStringLiteral("sdv1")}) {
-        m_uuids[name] = shell(QStringLiteral("blkid -s UUID -o value /dev/%1").arg(name));
+        m_uuids[name] = shellOutput(QStringLiteral("blkid -s UUID -o value /dev/%1").arg(name));
         QVERIFY(!m_uuids[name].isEmpty());
     }
     // The fixture holds what makes a loose reading of blkid go wrong.
-    const QString sdy1 = shell(QStringLiteral("blkid /dev/sdy1"));
+    const QString sdy1 = shellOutput(QStringLiteral("blkid /dev/sdy1"));
     QVERIFY2(sdy1.contains(QLatin1String("PARTUUID=")) && sdy1.contains(QLatin1String("LABEL=\"x UUID=")),
              qPrintable(sdy1));
-    QVERIFY(shell(QStringLiteral("blkid /dev/sdx1")).indexOf(QLatin1String(" UUID=")) < 0);
+    QVERIFY(shellOutput(QStringLiteral("blkid /dev/sdx1")).indexOf(QLatin1String(" UUID=")) < 0);
     QVERIFY(writeFile(QString::fromLatin1(kTemplate), kTemplateText));
     // A stand-in that records every call: a list line that reached a shell
     // unquoted would call it.
-    shell(QStringLiteral("install -m 755 '%1' /usr/local/sbin/r").arg(kStandin), &ok);
+    shellOutput(QStringLiteral("install -m 755 '%1' /usr/local/sbin/r").arg(kStandin), &ok);
     QVERIFY(ok);
 }
 
@@ -182,7 +158,7 @@ void TestSataDisk::cleanupTestCase()
 {
     unmountMusic();
     if (!m_loop.isEmpty())
-        shell(QStringLiteral("'%1' remove %2").arg(kLoopdisk, m_loop));
+        shellOutput(QStringLiteral("'%1' remove %2").arg(kLoopdisk, m_loop));
     QFile::remove(QString::fromLatin1(kImage));
 }
 
@@ -262,7 +238,7 @@ void TestSataDisk::firstStartMountsAndRecordsThenNextStartAddsNothing()
     const QByteArray expectedFstab = kTemplateText + fstabLine(QStringLiteral("sdy1"), 1);
     QCOMPARE(musicMounts(), QStringList{QStringLiteral("HDD1=sdy1")});
     QCOMPARE(musicFolders(), QStringList{QStringLiteral("HDD1")});
-    QCOMPARE(readFile(QString::fromLatin1(kFstab)), expectedFstab);
+    QCOMPARE(readBytes(QString::fromLatin1(kFstab)), expectedFstab);
     QCOMPARE(storedAtaDisk(), QVariant(true));
     QVERIFY(QFile::exists(QStringLiteral("/opt/media/Music/HDD1/lost+found")));
 
@@ -270,7 +246,7 @@ void TestSataDisk::firstStartMountsAndRecordsThenNextStartAddsNothing()
     delete new SataDisk(nullptr);
     QCOMPARE(musicMounts(), QStringList{QStringLiteral("HDD1=sdy1")});
     QCOMPARE(musicFolders(), QStringList{QStringLiteral("HDD1")});
-    QCOMPARE(readFile(QString::fromLatin1(kFstab)), expectedFstab);
+    QCOMPARE(readBytes(QString::fromLatin1(kFstab)), expectedFstab);
     QCOMPARE(storedAtaDisk(), QVariant(true));
 }
 
@@ -335,7 +311,7 @@ void TestSataDisk::numbering()
         expectedFstab += fstabLine(line.section('@', 0, 0), line.section('@', 1).toInt());
     QCOMPARE(musicMounts(), mounts);
     QCOMPARE(musicFolders(), folders);
-    QCOMPARE(readFile(QString::fromLatin1(kFstab)), expectedFstab);
+    QCOMPARE(readBytes(QString::fromLatin1(kFstab)), expectedFstab);
     QCOMPARE(storedAtaDisk(), QVariant(atadisk));
     QCOMPARE(standinCallsOf(QStringLiteral("r")), 0);
 }
@@ -351,7 +327,7 @@ void TestSataDisk::unreadableListKeepsAtaDisk()
     QDir(QString::fromLatin1(kAtaList)).removeRecursively();
 
     QCOMPARE(musicMounts(), QStringList());
-    QCOMPARE(readFile(QString::fromLatin1(kFstab)), QByteArray(kOldFstabText));
+    QCOMPARE(readBytes(QString::fromLatin1(kFstab)), QByteArray(kOldFstabText));
     QCOMPARE(storedAtaDisk(), QVariant(true));
 }
 
@@ -365,7 +341,7 @@ void TestSataDisk::appendedLineStartsALineOfItsOwn()
     delete new SataDisk(nullptr);
     QVERIFY(writeFile(QString::fromLatin1(kTemplate), kTemplateText));
 
-    QCOMPARE(readFile(QString::fromLatin1(kFstab)),
+    QCOMPARE(readBytes(QString::fromLatin1(kFstab)),
              unterminated + '\n' + fstabLine(QStringLiteral("sdy1"), 1));
 }
 
@@ -382,12 +358,12 @@ void TestSataDisk::ntfsPartitionMountedWithNtfs3g()
     const QByteArray ntfsLine = QStringLiteral("UUID=%1 /opt/media/Music/HDD1 ntfs-3g defaults 0 0\n")
                                     .arg(m_uuids.value(QStringLiteral("sdv1")))
                                     .toUtf8();
-    QCOMPARE(readFile(QString::fromLatin1(kFstab)),
+    QCOMPARE(readBytes(QString::fromLatin1(kFstab)),
              kTemplateText + ntfsLine + fstabLine(QStringLiteral("sdy1"), 2));
     QCOMPARE(storedAtaDisk(), QVariant(true));
     // The disk is usable: a file written there is read back.
     QVERIFY(writeFile(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac"), "music"));
-    QCOMPARE(readFile(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac")), QByteArray("music"));
+    QCOMPARE(readBytes(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac")), QByteArray("music"));
     QFile::remove(QStringLiteral("/opt/media/Music/HDD1/Album/song.flac"));
     QDir(QStringLiteral("/opt/media/Music/HDD1/Album")).removeRecursively();
 }

@@ -1,4 +1,4 @@
-#include "../engine/boxmpd.h"
+#include "boxmpd.h"
 #include "common/ccommon.h"
 #include "common/globals.h"
 #include "queuedspy.h"

@@ -4,6 +4,7 @@
 
 #include "engine/upnp/plt_mediarenderer.h"
 #include "engine/upnp/plt_upnp.h"
+#include "sandbox.h"
 
 #include <QFile>
 #include <QTest>
@@ -37,7 +38,7 @@ private slots:
 
 void TestPltUPnP::initTestCase()
 {
-    if (!QFile::exists(QStringLiteral("/run/box-sandbox")))
+    if (!sandbox::isInBox())
         QSKIP("starts the UPnP library: runs in the box sandbox only");
     PLT_UPnP probe(1900, true);
     QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(probe.Start()), kInterfaceReadyMs);

@@ -2,6 +2,9 @@
 
 // Helpers for the tests that run a real MPD inside the box sandbox.
 
+#include "common/globals.h"
+#include "sandbox.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,7 +13,6 @@
 #include <QStringList>
 #include <QThread>
 #include <mpd/client.h>
-#include <sys/stat.h>
 
 namespace boxmpd {
 
@@ -26,42 +28,11 @@ const char* const kMarkingStartScript = "#!/bin/sh\n"
                                         "echo \"run $$\"\n"
                                         "exec mpd --no-daemon /var/lib/mpd/mpd.conf\n";
 
-inline bool isInBox()
-{
-    return QFile::exists(QStringLiteral("/run/box-sandbox"));
-}
-
-inline QString readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-
-inline bool writeFile(const QString& path, const QString& text, mode_t mode = 0644)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(text.toUtf8());
-    file.close();
-    return chmod(QFile::encodeName(path).constData(), mode) == 0;
-}
-
-inline mode_t fileMode(const QString& path)
-{
-    struct stat st = {};
-    if (stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
-
-// Runs a shell line; its exit code.
-inline int shell(const QString& line)
-{
-    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
-}
+using sandbox::fileMode;
+using sandbox::isInBox;
+using sandbox::readFile;
+using sandbox::shell;
+using sandbox::writeFile;
 
 // Runs mpc with arguments; all it wrote.
 inline QString mpc(const QStringList& arguments, int timeoutMs = 10000)
@@ -72,6 +43,24 @@ inline QString mpc(const QStringList& arguments, int timeoutMs = 10000)
     if (!process.waitForFinished(timeoutMs))
         return QStringLiteral("<mpc hung>");
     return QString::fromUtf8(process.readAll());
+}
+
+// The number of entries MPD lists in `folder`; 0 when it has none or no
+// such folder.
+inline int mpdEntries(const QString& folder)
+{
+    const QString out = mpc({QStringLiteral("ls"), folder}).trimmed();
+    return out.isEmpty() || out.contains(QStringLiteral("error")) ? 0 : out.split(QLatin1Char('\n')).size();
+}
+
+// Opens the MPD supervisor's two start-up gates, as the USB worker's first
+// start-up pass and the share remount open them on the box. For a test that
+// is not about the gates: a supervisor started after this starts MPD at once
+// rather than some six seconds after the main window was built.
+inline void openMpdStartGates()
+{
+    isMpdstart = true;
+    boot_mpd = true;
 }
 
 inline bool mpdAnswers()

@@ -1,0 +1,87 @@
+#pragma once
+
+// Helpers for the tests that run inside the box sandbox
+// (tests/sandbox/box-sandbox.sh): the check that they do, files of the box,
+// and shell lines.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <sys/stat.h>
+
+namespace sandbox {
+
+// How long a shell line of a test may run (loop disks, mkfs, mounts).
+const int kShellTimeoutMs = 60000;
+
+// True inside the box sandbox: a test that needs it skips elsewhere.
+inline bool isInBox()
+{
+    return QFile::exists(QStringLiteral("/run/box-sandbox"));
+}
+
+inline QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QString readFile(const QString& path)
+{
+    return QString::fromUtf8(readBytes(path));
+}
+
+// Writes `data` to `path` with `mode`, making the folders above it.
+inline bool writeFile(const QString& path, const QByteArray& data, mode_t mode = 0644)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        return false;
+    file.close();
+    return chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+inline bool writeFile(const QString& path, const QString& text, mode_t mode = 0644)
+{
+    return writeFile(path, text.toUtf8(), mode);
+}
+
+inline bool writeFile(const QString& path, const char* text, mode_t mode = 0644)
+{
+    return writeFile(path, QByteArray(text), mode);
+}
+
+inline mode_t fileMode(const QString& path)
+{
+    struct stat st = {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+// Runs a shell line; its exit code (-2 when it could not start, -1 when it
+// crashed).
+inline int shell(const QString& line)
+{
+    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+}
+
+// Runs a shell line; its standard output, trimmed, its errors passed on.
+// `ok` receives whether it ended in time with exit code 0.
+inline QString shellOutput(const QString& line, bool* ok = nullptr, int timeoutMs = kShellTimeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (ok)
+        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace sandbox
