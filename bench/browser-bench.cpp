@@ -12,12 +12,13 @@
 //   browser-bench [--albums N] [--cover-side S]
 
 #include "boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
-#include "thumbnailcache.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/thumbnailcache.h"
 #include "ui_ccategoryview.h"
 
 #include <QApplication>
@@ -144,7 +145,7 @@ void completePage(Bench& b)
         return;
     while (cache->pendingCount() > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    b.page->ui->listView->viewport()->repaint();
+    b.page->findChild<QListView*>(QStringLiteral("listView"))->viewport()->repaint();
 }
 
 // The connections of the main window's browser set-up that a listing takes.
@@ -175,7 +176,7 @@ void wire(Bench& b)
     QObject::connect(
         b.worker, &CMPDCommunication::sigDirectoryList, model,
         [&b](QList<CCategoryViewModel::CCategoryViewModelData*>*, QString) {
-            QListView* view = b.page->ui->listView;
+            QListView* view = b.page->findChild<QListView*>(QStringLiteral("listView"));
             const int before = b.counter.paints;
             view->doItemsLayout();
             view->viewport()->repaint();
@@ -229,7 +230,7 @@ struct PageTimes
 // (its last entry, then its first current), paints it and completes it.
 void showPage(Bench& b, int first, PageTimes& times)
 {
-    QListView* view = b.page->ui->listView;
+    QListView* view = b.page->findChild<QListView*>(QStringLiteral("listView"));
     CCategoryViewModel* model = b.page->getmodel();
     const int perPage = model->pageRows * model->pageColumns;
     const qint64 start = g_clock.nsecsElapsed();
@@ -282,7 +283,7 @@ void setUp(Bench& b)
     b.window.resize(kScreenWidth, kScreenHeight);
     b.page = new CCategoryView(&b.window);
     b.page->resize(kScreenWidth, kScreenHeight);
-    b.page->ui->listView->viewport()->installEventFilter(&b.counter);
+    b.page->findChild<QListView*>(QStringLiteral("listView"))->viewport()->installEventFilter(&b.counter);
     b.worker = new CMPDCommunication;
     b.worker->moveToThread(&b.thread);
     QObject::connect(&b.thread, &QThread::finished, b.worker, &QObject::deleteLater);

@@ -6,8 +6,8 @@
 //
 //   mpd-worker-bench [--idle-seconds N] [--polls N] [--listings N]
 
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -193,7 +193,7 @@ void benchCalls(const Options& options, mpd_connection* bare)
     CMPDCommunication worker;
     int listed = 0;
     QObject::connect(&worker, &CMPDCommunication::sigDirectoryList, &worker,
-                     [&listed](QList<CCategoryViewModel::CCategoryViewModelData*>* list, QString) {
+                     [&listed](QList<DirectoryEntry*>* list, QString) {
                          listed = list->size();
                          qDeleteAll(*list);
                          delete list;

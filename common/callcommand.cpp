@@ -1,6 +1,6 @@
-#include "callcommand.h"
+#include "common/callcommand.h"
 
-#include "ccommon.h"
+#include "common/ccommon.h"
 
 #include <QTextCodec>
 #include <QTextDecoder>

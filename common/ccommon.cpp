@@ -1,7 +1,7 @@
-#include "ccommon.h"
+#include "common/ccommon.h"
 
-#include "childprocess.h"
-#include "childqprocess.h"
+#include "common/childprocess.h"
+#include "common/childqprocess.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "cexception.h"
+#include "common/cexception.h"
 
 #include <utility>
 

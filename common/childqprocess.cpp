@@ -1,6 +1,6 @@
-#include "childqprocess.h"
+#include "common/childqprocess.h"
 
-#include "childprocess.h"
+#include "common/childprocess.h"
 
 ChildQProcess::ChildQProcess(QObject* parent) : QProcess(parent) {}
 

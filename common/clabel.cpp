@@ -1,4 +1,4 @@
-#include "clabel.h"
+#include "common/clabel.h"
 
 CLabel::CLabel(QWidget* parent) : QLabel(parent) {}
 

@@ -7,6 +7,15 @@ list(APPEND ZORVIK_SOURCES
   common/ccommon.cpp
   common/callcommand.h
   common/callcommand.cpp
+  common/relaxedatomic.h
+  common/globals.h
+  common/globals.cpp
+  common/audiooutputs.h
+  common/focuscodes.h
+  common/frontpanelport.h
+  common/frontpanelport.cpp
+  common/windowservices.h
+  common/windowservices.cpp
   common/childprocess.h
   common/childprocess.cpp
   common/childqprocess.h

@@ -1,4 +1,4 @@
-#include "newpushbutton.h"
+#include "common/newpushbutton.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "pagestyle.h"
+#include "common/pagestyle.h"
 
-#include "cexception.h"
-#include "skin.h"
+#include "common/cexception.h"
+#include "common/skin.h"
 
 #include <QString>
 #include <cstdio>

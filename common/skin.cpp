@@ -1,6 +1,6 @@
-#include "skin.h"
+#include "common/skin.h"
 
-#include "cexception.h"
+#include "common/cexception.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "threadending.h"
+#include "common/threadending.h"
 
 #include <QThread>
 

@@ -1,6 +1,7 @@
-#include "waittips.h"
+#include "common/waittips.h"
 
-#include "globals.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -17,7 +18,6 @@ const int kTextMarginX = 1720;
 const int kTextMarginY = 860;
 const int kFontPoints = 20;
 const int kFontWeight = 50;
-const int kBusyPage = 5;
 
 struct Step
 {
@@ -69,9 +69,9 @@ void WaitTips::tipsStart()
 {
     if (!timer->isActive()) {
         timer->start();
-        if (takesFocus && current_page != kBusyPage) {
+        if (takesFocus && current_page != PageBusy) {
             savedPage = current_page;
-            current_page = kBusyPage;
+            current_page = PageBusy;
         }
     }
     show();
@@ -85,7 +85,7 @@ void WaitTips::tipsStop()
     baseText = tr("wait");
     timer->stop();
     hide();
-    if (takesFocus && current_page == kBusyPage)
+    if (takesFocus && current_page == PageBusy)
         current_page = savedPage;
 }
 

@@ -1,7 +1,10 @@
-#include "widgetkeyboard.h"
+#include "common/widgetkeyboard.h"
 #include "ui_widgetkeyboard.h"
 
-#include "pagestyle.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
+#include "common/newedit.h"
+#include "common/pagestyle.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -222,4 +225,27 @@ bool WidgetKeyboard::checkNotTextKey(int keyId)
             return true;
     }
     return false;
+}
+
+WidgetKeyboard* WidgetKeyboard::shared = nullptr;
+
+void WidgetKeyboard::editText(NewEdit* edit, QLineEdit::EchoMode mode, bool bindTarget)
+{
+    WidgetKeyboard* keyboard = shared;
+    if (!keyboard || !edit)
+        return;
+    if (bindTarget)
+        keyboard->targetWidget = edit;
+    connect(edit, SIGNAL(textChanged(QString)), keyboard, SLOT(setKeyText(QString)), Qt::UniqueConnection);
+    keyboard->displayMode(mode);
+    keyboard->setKeyText(edit->text());
+
+    const int savedPage = current_page;
+    current_page = PageKeyboard;
+    keyboard->exec();
+    current_page = savedPage;
+
+    if (bindTarget)
+        keyboard->targetWidget = nullptr;
+    disconnect(edit, SIGNAL(textChanged(QString)), keyboard, SLOT(setKeyText(QString)));
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+class NewEdit;
 class QSignalMapper;
 class QToolButton;
 class Ui_WidgetKeyboard;
@@ -23,6 +24,14 @@ public:
     // the dialog's parent.
     explicit WidgetKeyboard(QWidget* parent = nullptr);
     ~WidgetKeyboard() override;
+
+    // The program's one keyboard, shared by every page (the main window
+    // makes it); null before.
+    static WidgetKeyboard* shared;
+    // The shared keyboard edits edit's text, modal, with the remote's focus
+    // on it; bindTarget sends the keys to edit rather than to the focus
+    // widget. Does nothing without a shared keyboard.
+    static void editText(NewEdit* edit, QLineEdit::EchoMode mode, bool bindTarget);
 
     // Every key in the order the form creates them.
     const QList<QToolButton*>& keys() const { return allButtons; }

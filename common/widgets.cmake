@@ -7,6 +7,8 @@ list(APPEND ZORVIK_SOURCES
   common/clabel.cpp
   common/messagebox.h
   common/messagebox.cpp
+  common/plainmessage.h
+  common/plainmessage.cpp
   common/pagestyle.h
   common/pagestyle.cpp
   common/waittips.h

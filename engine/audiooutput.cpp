@@ -1,9 +1,10 @@
-#include "audiooutput.h"
+#include "engine/audiooutput.h"
 
-#include "ccommon.h"
-#include "childprocess.h"
-#include "cmpdcommunication.h"
-#include "globals.h"
+#include "common/audiooutputs.h"
+#include "common/ccommon.h"
+#include "common/childprocess.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -16,8 +17,6 @@
 
 namespace {
 const char* const kCardListCommand = "aplay -l|grep \"card\"|cut -d '[' -f 1 ";
-const char* const kMainOutput = "mp";
-const char* const kUsbOutput = "usbxxx";
 const char* const kAudioKey = "audio";
 const unsigned long kSettleDelayMs = 1000;
 
@@ -64,8 +63,8 @@ QString selectOutput(const QString& name)
     const QString cards = CCommon::sysCmdReturnStdOutPut(QString::fromLatin1(kCardListCommand));
     const QString card = findAudioCard(cards, name);
     if (card.isEmpty()) {
-        if (name == QLatin1String(kUsbOutput))
-            return selectOutput(QString::fromLatin1(kMainOutput));
+        if (name == QLatin1String(kOutputUsb))
+            return selectOutput(QString::fromLatin1(kOutputMain));
         return QString();
     }
     applyOutput(name, card);
@@ -84,10 +83,10 @@ bool audioCardLineFits(const QString& line, const QString& name)
     const QString word = lastWord(line.left(line.size() - 1));
     if (word.contains(name))
         return true;
-    if (name != QLatin1String(kUsbOutput))
+    if (name != QLatin1String(kOutputUsb))
         return false;
-    return !word.contains(QLatin1String("spdif")) && !word.contains(QLatin1String(kMainOutput)) &&
-           !word.contains(QLatin1String("hdmi"));
+    return !word.contains(QLatin1String(kOutputSpdif)) && !word.contains(QLatin1String(kOutputMain)) &&
+           !word.contains(QLatin1String(kOutputHdmi));
 }
 
 QString audioCardNumber(const QString& line)
@@ -110,7 +109,7 @@ QString findAudioCard(const QString& cardList, const QString& name)
 QString setAudio(QString name)
 {
     if (name.isEmpty())
-        name = QString::fromLatin1(kMainOutput);
+        name = QString::fromLatin1(kOutputMain);
     QMutexLocker lock(&selectionLock());
     return selectOutput(name);
 }

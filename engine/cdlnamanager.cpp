@@ -1,9 +1,9 @@
-#include "cdlnamanager.h"
+#include "engine/cdlnamanager.h"
 
-#include "callcommand.h"
-#include "ccommon.h"
-#include "globals.h"
-#include "mainwindow.h"
+#include "common/callcommand.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
+#include "common/windowservices.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -82,15 +82,8 @@ CallCommand* CDlnaManager::newCommand(const QString& action)
 // start-up or in a test) the GUI thread does it all the same.
 void CDlnaManager::deleteWhenFinished(CallCommand* command, bool onRunEnd)
 {
-    MainWindow* window = MainWindow::getInstance();
-    if (window) {
-        if (onRunEnd)
-            connect(command, &CallCommand::sigFinished, window, &MainWindow::slotHandleCmdFinishedAndDelete,
-                    Qt::UniqueConnection);
-        else
-            connect(command, &QThread::finished, window, &MainWindow::slotHandleCmdFinishedAndDelete);
+    if (WindowServices::adoptCommand(command, onRunEnd))
         return;
-    }
     m_ownCommands.removeAll(nullptr);
     m_ownCommands.append(command);
     connect(command, &QThread::finished, this, [command] {

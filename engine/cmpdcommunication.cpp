@@ -1,7 +1,7 @@
-#include "cmpdcommunication.h"
+#include "engine/cmpdcommunication.h"
 
-#include "main/mainwindow.h"
-#include "mpdparse.h"
+#include "common/windowservices.h"
+#include "engine/mpdparse.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -24,7 +24,19 @@ const char kAudioKey[] = "audio";
 const char kRootPath[] = "/";
 const unsigned kUnknownQueueVersion = 0xffffffffu;
 
-using ListingData = CCategoryViewModel::CCategoryViewModelData;
+using ListingData = DirectoryEntry;
+
+// A list handed over by pointer belongs, with its records, to the receiver
+// of the signal; with no receiver connected the sender frees it. True when
+// it was freed.
+template <typename Record> bool freeUnreceived(bool received, QList<Record*>* list)
+{
+    if (received)
+        return false;
+    qDeleteAll(*list);
+    delete list;
+    return true;
+}
 
 // MPD reads one command a line and the client library quotes only '"' and
 // '\': an argument with a line break would end the command early and make
@@ -412,12 +424,8 @@ void CMPDCommunication::requestPlaylist()
     }
     mpd_response_finish(m_conn);
     checkConnection(m_conn);
-    // The receiver owns the list; without one it would be lost.
-    if (!isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::updatePlayList))) {
-        qDeleteAll(*songs);
-        delete songs;
+    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::updatePlayList)), songs))
         return;
-    }
     emit updatePlayList(songs);
 }
 
@@ -568,12 +576,10 @@ void CMPDCommunication::slotGetDirectory(QString pathBaseOnMediaPath)
     checkConnection(m_conn);
     auto* result = new QList<ListingData*>(directories + entries);
     if (result->isEmpty())
-        MainWindow::hideWaitTips_Cover();
-    if (!isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigDirectoryList))) {
-        qDeleteAll(*result);
-        delete result;
+        WindowServices::hideBusyCover();
+    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigDirectoryList)),
+                       result))
         return;
-    }
     emit sigDirectoryList(result, pathBaseOnMediaPath);
 }
 
@@ -592,11 +598,9 @@ void CMPDCommunication::slotPlayDirectory(QString pathBaseOnMediaPath)
         delete songs;
         return;
     }
-    if (!isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigPlayDirectory))) {
-        qDeleteAll(*songs);
-        delete songs;
+    if (freeUnreceived(isSignalConnected(QMetaMethod::fromSignal(&CMPDCommunication::sigPlayDirectory)),
+                       songs))
         return;
-    }
     const QString firstUri = songs->first()->name;
     emit sigPlayDirectory(songs, firstUri);
 }
@@ -605,7 +609,7 @@ void CMPDCommunication::slotPlayDirectory(QString pathBaseOnMediaPath)
 
 int CMPDCommunication::MPDStop()
 {
-    MainWindow::showWaitTips();
+    WindowServices::showBusy();
     mpd_connection* conn = openConnection();
     if (!conn)
         return -1;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "mpdstatus.h"
-#include "screens/ccategoryviewmodel.h"
-#include "song.h"
+#include "engine/directoryentry.h"
+#include "engine/mpdstatus.h"
+#include "engine/song.h"
 
 #include <QList>
 #include <QObject>
@@ -51,8 +51,10 @@ signals:
     void sigCurrentSongInfo(Song song);
     void updatePlayList(QList<Song*>* songs);
     void sigDBUpdateFinished();
-    void sigDirectoryList(QList<CCategoryViewModel::CCategoryViewModelData*>* list, QString curDir);
-    void sigPlayDirectory(QList<CCategoryViewModel::CCategoryViewModelData*>* list, QString uri);
+    // Lists of the browser's records (CCategoryViewModel::CCategoryViewModelData),
+    // handed over to the receiver.
+    void sigDirectoryList(QList<DirectoryEntry*>* list, QString curDir);
+    void sigPlayDirectory(QList<DirectoryEntry*>* list, QString uri);
     void sigMpdMessages(QString message);
     void sigVolume(int volume);
     void sigSetHw_vol(int volume);
@@ -97,7 +99,7 @@ private slots:
     void sendCurrentSongInfo();
 
 private:
-    using ListingData = CCategoryViewModel::CCategoryViewModelData;
+    using ListingData = DirectoryEntry;
 
     void handle_mpd_status(const mpd_status* status, const char* audioText);
     mpd_status* receiveStatus(QByteArray& audioText);

@@ -1,4 +1,4 @@
-#include "cmpdidleloop.h"
+#include "engine/cmpdidleloop.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "cmpdstart.h"
+#include "engine/cmpdstart.h"
 
-#include "childprocess.h"
-#include "globals.h"
+#include "common/childprocess.h"
+#include "common/globals.h"
 
 #include <QMutexLocker>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "enginetypes.h"
+#include "engine/enginetypes.h"
 
-#include "mpdstatus.h"
-#include "screens/ccategoryviewmodel.h"
-#include "song.h"
+#include "engine/directoryentry.h"
+#include "engine/mpdstatus.h"
+#include "engine/song.h"
 
 #include <QStringList>
 
@@ -12,6 +12,7 @@ void registerEngineTypes()
     qRegisterMetaType<Song>("Song");
     qRegisterMetaType<QList<Song*>*>("QList<Song*>*");
     qRegisterMetaType<QStringList*>("QStringList*");
-    qRegisterMetaType<QList<CCategoryViewModel::CCategoryViewModelData*>*>(
-        "QList<CCategoryViewModel::CCategoryViewModelData*>*");
+    qRegisterMetaType<QList<DirectoryEntry*>*>("QList<DirectoryEntry*>*");
+    // The browser's name of the same record type, as its slots spell it.
+    qRegisterMetaType<QList<DirectoryEntry*>*>("QList<CCategoryViewModel::CCategoryViewModelData*>*");
 }

@@ -1,6 +1,6 @@
-#include "mpdparse.h"
+#include "engine/mpdparse.h"
 
-#include "song.h"
+#include "engine/song.h"
 
 #include <cstring>
 #include <limits>

@@ -3,7 +3,7 @@
 // Pure conversions from what MPD sends to the engine's records: no I/O, no
 // connection, so that data-driven tests cover them.
 
-#include "mpdstatus.h"
+#include "engine/mpdstatus.h"
 
 #include <QString>
 #include <mpd/client.h>

@@ -1,6 +1,6 @@
-#include "outputselector.h"
+#include "engine/outputselector.h"
 
-#include "audiooutput.h"
+#include "engine/audiooutput.h"
 
 #include <QMetaObject>
 #include <QMutex>

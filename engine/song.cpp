@@ -1,4 +1,4 @@
-#include "song.h"
+#include "engine/song.h"
 
 namespace {
 const int kSecondsPerMinute = 60;

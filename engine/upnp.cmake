@@ -34,8 +34,3 @@ list(APPEND ZORVIK_SOURCES
   engine/upnprenderer.cpp
 )
 
-# zorvik_core is made after the source lists: link libupnp once it exists.
-function(zorvik_link_upnp)
-  target_link_libraries(zorvik_core PUBLIC PkgConfig::UPNP)
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zorvik_link_upnp)

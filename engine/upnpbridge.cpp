@@ -1,4 +1,4 @@
-#include "upnpbridge.h"
+#include "engine/upnpbridge.h"
 
 UpnpBridge::UpnpBridge() : QObject(nullptr) {}
 

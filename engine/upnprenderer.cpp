@@ -1,6 +1,6 @@
-#include "upnprenderer.h"
+#include "engine/upnprenderer.h"
 
-#include "upnp/plt_didl.h"
+#include "engine/upnp/plt_didl.h"
 
 #include <QThread>
 

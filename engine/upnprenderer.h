@@ -1,7 +1,7 @@
 #pragma once
 
-#include "upnp/plt_mediarenderer.h"
-#include "upnpbridge.h"
+#include "engine/upnp/plt_mediarenderer.h"
+#include "engine/upnpbridge.h"
 
 #include <mutex>
 #include <string>

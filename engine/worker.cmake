@@ -2,6 +2,7 @@ list(APPEND ZORVIK_SOURCES
   engine/mpdstatus.h
   engine/song.h
   engine/song.cpp
+  engine/directoryentry.h
   engine/mpdparse.h
   engine/mpdparse.cpp
   engine/enginetypes.h

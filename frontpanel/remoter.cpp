@@ -1,9 +1,11 @@
-#include "remoter.h"
+#include "frontpanel/remoter.h"
 
-#include "ccommon.h"
-#include "frontpanelport.h"
-#include "globals.h"
-#include "newpushbutton.h"
+#include "common/audiooutputs.h"
+#include "common/ccommon.h"
+#include "common/focuscodes.h"
+#include "common/frontpanelport.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -26,11 +28,6 @@ const unsigned long kStopSliceMs = 20;
 // Bytes taken from the port per read.
 const int kReadChunk = 256;
 
-// Volume ranges: the main output's hardware volume as the panel reports it
-// (255 is +31.5 dB), the others' software volume.
-const int kMaxHardwareVolume = 255;
-const int kMaxSoftwareVolume = 100;
-
 const char* const kShutdownCommand = "shutdown -h now";
 
 const char* const kPowerLine = "pwrDown()";
@@ -49,8 +46,10 @@ const struct
 {
     const char* line;
     const char* output;
-} kOutputLines[] = {
-    {"output(0)", "mp"}, {"output(1)", "spdif"}, {"output(2)", "hdmi"}, {"output(3)", "usbxxx"}};
+} kOutputLines[] = {{"output(0)", kOutputsInPanelOrder[0]},
+                    {"output(1)", kOutputsInPanelOrder[1]},
+                    {"output(2)", kOutputsInPanelOrder[2]},
+                    {"output(3)", kOutputsInPanelOrder[3]}};
 
 const struct
 {
@@ -81,8 +80,7 @@ constexpr unsigned kEjectQuestionKeys =
 constexpr unsigned kPlayModeKeys =
     bit(RemoteLeftPressed) | bit(RemoteRightPressed) | bit(RemoteOkPressed) | bit(RemoteOkReleased);
 
-// The now-playing page's pop-ups and dialogs, by focus area 5 to 10.
-const int kFirstPopupMenu = 5;
+// The now-playing page's pop-ups and dialogs, one focus area each from NowPlayingFirstPopup on.
 void (Remoter::*const kPopupSignals[])(int) = {
     &Remoter::sigRemoterWireless_button,         &Remoter::sigRemoterWireline_button,
     &Remoter::sigRemoterWireless_list_button,    &Remoter::sigRemoterWireless_wifi_pwd_button,
@@ -122,8 +120,7 @@ int panelVolume(const QString& line)
 // can mean, and changes nothing.
 bool fitsOutput(int volume)
 {
-    const bool main = getCurAudio() == QLatin1String("mp");
-    return volume >= 0 && volume <= (main ? kMaxHardwareVolume : kMaxSoftwareVolume);
+    return volume >= 0 && volume <= (isMainOutput(getCurAudio()) ? kPanelHwVolumeTop : kSoftVolumeTop);
 }
 
 } // namespace
@@ -279,16 +276,16 @@ void Remoter::process_cmd(QString line)
         menu_key_flag = false;
     }
     switch (current_page) {
-    case 0:
+    case PageBrowser:
         main_page(line);
         break;
-    case 1:
+    case PageNowPlaying:
         list_cmd(line);
         break;
-    case 2:
+    case PageSettings:
         set_page(line);
         break;
-    case 3:
+    case PageKeyboard:
         keyborad_page(line);
         break;
     default:
@@ -316,13 +313,13 @@ bool Remoter::emitCode(void (Remoter::*signal)(int), const QString& line, unsign
 void Remoter::main_page(QString line)
 {
     const int menu = current_menu;
-    if (menu == 3) {
+    if (menu == BrowserEjectMenu) {
         emitCode(&Remoter::sigRemoterRight_button, line, kPopupKeys);
-    } else if (menu == 4) {
+    } else if (menu == BrowserEjectQuestion) {
         emitCode(&Remoter::sigRemoterMainDialo_button, line, kEjectQuestionKeys);
     } else if (is(line, kMenuReleased)) {
         list_direction = 0;
-        current_menu = menu + 1 < 2 ? menu + 1 : 0;
+        current_menu = menu < BrowserMenuBar ? menu + 1 : BrowserGrid;
         emit sigRemoterSetSelectmenubar(current_menu);
     } else {
         main_menu_cmd(menu, line);
@@ -331,9 +328,9 @@ void Remoter::main_page(QString line)
 
 void Remoter::main_menu_cmd(int menu, QString line)
 {
-    if (menu == 1) {
+    if (menu == BrowserMenuBar) {
         handle_menubar(line);
-    } else if (menu != 0) {
+    } else if (menu != BrowserGrid) {
         return;
     } else if (is(line, kOkPressed)) {
         emit sigRemoterPlay_OK_PRESSED();
@@ -348,9 +345,10 @@ void Remoter::main_menu_cmd(int menu, QString line)
 void Remoter::list_cmd(QString line)
 {
     const int menu = current_menu;
-    const bool cycles = menu == 0 || menu == 1 || menu == 2 || menu == 4;
+    const bool cycles = menu == NowPlayingQueue || menu == NowPlayingSongList ||
+                        menu == NowPlayingPlayModes || menu == NowPlayingMenuBar;
     if (cycles && is(line, kMenuReleased)) {
-        current_menu = menu + 1 < 3 ? menu + 1 : 0;
+        current_menu = menu < NowPlayingPlayModes ? menu + 1 : NowPlayingQueue;
         emit sigRemoterSetSelectmenubar(current_menu);
         return;
     }
@@ -360,22 +358,22 @@ void Remoter::list_cmd(QString line)
 void Remoter::list_menu_cmd(int menu, QString line)
 {
     switch (menu) {
-    case 0:
+    case NowPlayingQueue:
         emitCode(&Remoter::sigRemoterPlayList_button, line, kQueueKeys);
         return;
-    case 1:
+    case NowPlayingSongList:
         emitCode(&Remoter::sigRemoterShowSonglist, line, bit(RemoteOkPressed));
         return;
-    case 2:
+    case NowPlayingPlayModes:
         emitCode(&Remoter::sigRemoterPlayMode, line, kPlayModeKeys);
         return;
-    case 4:
+    case NowPlayingMenuBar:
         handle_menubar(line);
         return;
     default:
         break;
     }
-    const int popup = menu - kFirstPopupMenu;
+    const int popup = menu - NowPlayingFirstPopup;
     if (popup >= 0 && popup < kPopupCount)
         emitCode(kPopupSignals[popup], line, kPopupKeys);
 }

@@ -1,6 +1,11 @@
 list(APPEND ZORVIK_SOURCES
   frontpanel/remoter.h
   frontpanel/remoter.cpp
-  frontpanel/mainwindowremote.cpp
-  frontpanel/mainwindowbrowserremote.cpp
+  frontpanel/remotepage.h
+  frontpanel/remoterouter.h
+  frontpanel/remoterouter.cpp
+  frontpanel/nowplayingremote.h
+  frontpanel/nowplayingremote.cpp
+  frontpanel/browserremote.h
+  frontpanel/browserremote.cpp
 )

@@ -1,6 +1,6 @@
-#include "audiosettings.h"
+#include "main/audiosettings.h"
 
-#include "ccommon.h"
+#include "common/ccommon.h"
 
 #include <QSettings>
 

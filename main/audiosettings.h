@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/audiooutputs.h"
+
 #include <QString>
 
 // The audio keys of the settings file: the output name and the two volumes.
@@ -8,7 +10,7 @@ class AudioSettings
 public:
     struct Values
     {
-        QString audio = QStringLiteral("mp");
+        QString audio = QString::fromLatin1(kOutputMain);
         int hwvol = 90;
         int sotfvol = 50;
     };

@@ -1,6 +1,6 @@
-#include "languageloader.h"
+#include "main/languageloader.h"
 
-#include "globals.h"
+#include "common/globals.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

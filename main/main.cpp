@@ -1,12 +1,12 @@
-#include "audiooutput.h"
-#include "audiosettings.h"
-#include "childprocess.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "languageloader.h"
-#include "mainwindow.h"
-#include "satadisk.h"
-#include "sigtermsaver.h"
+#include "common/childprocess.h"
+#include "common/globals.h"
+#include "engine/audiooutput.h"
+#include "engine/enginetypes.h"
+#include "main/audiosettings.h"
+#include "main/languageloader.h"
+#include "main/mainwindow.h"
+#include "main/sigtermsaver.h"
+#include "storage/satadisk.h"
 
 #include <QApplication>
 #include <QFont>

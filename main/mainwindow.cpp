@@ -1,50 +1,50 @@
-#include "mainwindow.h"
+#include "main/mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "audiooutput.h"
-#include "audiosettings.h"
-#include "callcommand.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "ccommon.h"
-#include "cdlnamanager.h"
-#include "cexception.h"
-#include "cinotify.h"
-#include "cmpdcommunication.h"
-#include "cmpdidleloop.h"
-#include "cmpdstart.h"
-#include "coveritem.h"
-#include "cplaylist.h"
-#include "cplayui.h"
-#include "cstyleditemdelegate.h"
-#include "cudeveventmonitor.h"
-#include "frontpanelport.h"
-#include "globals.h"
-#include "newedit.h"
-#include "newpushbutton.h"
-#include "outputselector.h"
-#include "pagestyle.h"
-#include "setnetwork.h"
-#include "skin.h"
-#include "threadending.h"
+#include "common/audiooutputs.h"
+#include "common/callcommand.h"
+#include "common/ccommon.h"
+#include "common/cexception.h"
+#include "common/focuscodes.h"
+#include "common/frontpanelport.h"
+#include "common/globals.h"
+#include "common/newedit.h"
+#include "common/newpushbutton.h"
+#include "common/pagestyle.h"
+#include "common/plainmessage.h"
+#include "common/skin.h"
+#include "common/threadending.h"
+#include "common/waittips.h"
+#include "common/widgetkeyboard.h"
+#include "engine/audiooutput.h"
+#include "engine/cdlnamanager.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/cmpdidleloop.h"
+#include "engine/cmpdstart.h"
+#include "engine/outputselector.h"
+#include "engine/upnpbridge.h"
+#include "main/audiosettings.h"
+#include "network/setnetwork.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/coveritem.h"
+#include "screens/cplaylist.h"
+#include "screens/cplayui.h"
+#include "screens/cstyleditemdelegate.h"
+#include "screens/pagewiring.h"
+#include "storage/cinotify.h"
+#include "storage/cudeveventmonitor.h"
+#include "storage/usbdisk.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
-#include "upnpbridge.h"
-#include "usbdisk.h"
-#include "waittips.h"
-#include "widgetkeyboard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QHeaderView>
-#include <QMenu>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
-#include <QScrollBar>
 #include <QSettings>
 #include <QThread>
 #include <cstdio>
@@ -58,25 +58,15 @@ const int kDelayUpdatePasses = 3;
 // Until the saved network shares are remounted at start-up, the second MPD
 // start-up gate opens this long after the main window is built.
 const int kBootMpdGateDelayMs = 1000;
-// Queue tables: the play-queue page and the now-playing page.
-const int kPlaylistColumnWidths[] = {50, 170, 200, 100, 70, 100, 30};
-const int kPlaylistRowHeight = 30;
-const int kNowPlayingColumnWidths[] = {50, 150, 170, 200, 100, 70, 100, 30};
-const int kNowPlayingRowHeight = 115;
-const int kNowPlayingTitleMargin = 28;
 const int kQueueFontPointSize = 30;
 // Model role of the six-line song information.
 const int kSongInfoRole = 256;
 // The USB button held this long opens the eject menu, this far to its left.
 const int kUsbHoldMs = 1000;
 const int kUsbMenuOffsetX = 550;
-// Command lines that tell the front panel the output chosen.
-const struct
-{
-    const char* output;
-    const char* command;
-} kOutputCommands[] = {
-    {"mp", "setOut(0)\n"}, {"spdif", "setOut(1)\n"}, {"hdmi", "setOut(2)\n"}, {"usbxxx", "setOut(3)\n"}};
+// The command line that tells the front panel output n (in the panel's
+// order) was chosen.
+const char kOutputCommand[] = "setOut(%1)\n";
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
 
@@ -91,7 +81,7 @@ bool inGuiThread()
 } // namespace
 
 MainWindow* MainWindow::mainwindow = nullptr;
-WidgetKeyboard* MainWindow::keyboard = nullptr;
+WidgetKeyboard*& MainWindow::keyboard = WidgetKeyboard::shared;
 WaitTips* MainWindow::waittips = nullptr;
 WaitTips* MainWindow::waittips_Cover = nullptr;
 
@@ -100,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     Q_INIT_RESOURCE(resources);
     ui->setupUi(this);
     mainwindow = this;
+    WindowServices::install(this);
 
     try {
         Skin::loadStyleSheet(this, QStringLiteral(":/window_style.qss"));
@@ -141,20 +132,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(delayUpdateTimer, SIGNAL(timeout()), this, SLOT(slotDelayUpdate()), Qt::UniqueConnection);
     connect(&playlistTableModel, SIGNAL(sigAutoShowUsbdisk(QString)), this,
             SLOT(slotAutoShowUsbdisk(QString)), Qt::UniqueConnection);
-    connect(mpdComm, SIGNAL(sigPlayDirectory(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-            categoryView->getmodel(),
-            SLOT(slotPlayDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-            Qt::UniqueConnection);
     connect(&playlistTableModel, SIGNAL(sigFinished()), this, SLOT(slot_hideWaitTips()));
     setupCategoryViewPlaylist();
 
     // The browser's player and refresh buttons live on the player bar,
     // which travels between the now-playing page and the browser.
-    QWidget* bar = playUI->ui->widgetPlayerBar;
-    categoryView->ui->btnPlayer->setParent(bar);
-    categoryView->ui->btnRefreshDB->setParent(bar);
-    static_cast<QBoxLayout*>(bar->layout())->insertWidget(1, categoryView->ui->btnPlayer);
-    playUI->ui->horizontalLayout_15->addWidget(categoryView->ui->btnRefreshDB);
+    playUI->adoptBrowserButtons(categoryView->playerButton(), categoryView->refreshButton());
 
     setupUsbHold();
     setupRemoter();
@@ -170,47 +153,28 @@ void MainWindow::setupCategoryView()
     categoryView = new CCategoryView(this);
     categoryView->hide();
     pages.append(categoryView);
-    categoryView->ui->btnPlayer->hide();
-    CCategoryViewModel* model = categoryView->getmodel();
-    CCategoryViewDelegate* delegate = categoryView->getdelegate();
+    categoryView->setPlayerButtonShown(false);
+    wireBrowser(categoryView, mpdComm);
 
     connect(categoryView, SIGNAL(sigEnterPlaylist(qint8)), this, SLOT(slotEnterPlayList(qint8)),
             Qt::UniqueConnection);
-    connect(mpdComm, SIGNAL(sigDirectoryList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-            model, SLOT(slotRecDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-            Qt::UniqueConnection);
-    connect(delegate, SIGNAL(sigReqDirectory(QString)), mpdComm, SLOT(slotGetDirectory(QString)),
-            Qt::UniqueConnection);
-    connect(delegate, SIGNAL(sigReqDirectory(QString)), this, SLOT(slotshowPlayerUI_p_btnplaylist(QString)),
-            Qt::UniqueConnection);
-    connect(delegate, SIGNAL(sigPlayDirectory(QString)), mpdComm, SLOT(slotPlayDirectory(QString)),
-            Qt::UniqueConnection);
-    connect(model, SIGNAL(sigSendListAndUri(QStringList*, QString)), mpdComm,
-            SLOT(addListToQueuePlayUri(QStringList*, QString)), Qt::UniqueConnection);
-    connect(categoryView, SIGNAL(requestPlayListAndDB()), mpdComm, SLOT(requestPlaylistAndDB()),
-            Qt::UniqueConnection);
-    connect(model, SIGNAL(sigSendPlayList(QString)), mpdComm, SLOT(slotLoad(QString)), Qt::QueuedConnection);
+    connect(categoryView, SIGNAL(sigFolderRequested(QString)), this,
+            SLOT(slotshowPlayerUI_p_btnplaylist(QString)), Qt::UniqueConnection);
     connect(mpdComm, SIGNAL(sigDBUpdateFinished()), this, SLOT(slot_hideWaitTips()), Qt::QueuedConnection);
-    connect(categoryView->ui->btnPlayer, SIGNAL(clicked()), this, SLOT(slotEnterPlayer()),
+    connect(categoryView, SIGNAL(sigPlayerClicked()), this, SLOT(slotEnterPlayer()), Qt::UniqueConnection);
+    connect(categoryView, SIGNAL(sigFolderSongImage(QPixmap)), playList, SLOT(slotShowSongImage(QPixmap)));
+    connect(categoryView, SIGNAL(sigUpFolderClicked()), this, SLOT(slotGoToUpperFolder()),
             Qt::UniqueConnection);
-    connect(model, SIGNAL(sigCurDirSongImage(QPixmap)), playList->m_delegate,
-            SLOT(slotReceiveSongImage(QPixmap)));
-    connect(categoryView->ui->btnUpFolder, SIGNAL(clicked()), this, SLOT(slotGoToUpperFolder()),
+    connect(categoryView, SIGNAL(sigRefreshClicked()), this, SLOT(slotshowrequestPlayListAndDB_curDir()),
             Qt::UniqueConnection);
-    connect(categoryView, SIGNAL(requestPlayListAndDB_curDir(QString)), mpdComm,
-            SLOT(requestPlaylistAndDB_curDir(QString)), Qt::UniqueConnection);
-    connect(categoryView->ui->btnRefreshDB, SIGNAL(clicked()), this,
-            SLOT(slotshowrequestPlayListAndDB_curDir()), Qt::UniqueConnection);
     connect(categoryView, SIGNAL(sigShowWait(QString)), this, SLOT(slot_showWaitTips(QString)));
 
     connect(playUI, SIGNAL(sigEnterPlayList(qint8)), this, SLOT(slotEnterCategotryView()),
             Qt::UniqueConnection);
-    connect(playUI->ui->btnDisk, SIGNAL(clicked()), this, SLOT(slotShowHWdisk()), Qt::UniqueConnection);
-    if (playUI->m_btnNas)
-        connect(playUI->m_btnNas, SIGNAL(clicked()), this, SLOT(slotShowNAS()), Qt::UniqueConnection);
-    if (playUI->m_btnUsbDisk)
-        connect(playUI->m_btnUsbDisk, SIGNAL(clicked()), this, SLOT(slotShowUsbdisk()), Qt::UniqueConnection);
-    connect(playUI->ui->btnsonglist, SIGNAL(clicked(bool)), this, SLOT(slot_ShowSonglist()));
+    connect(playUI, SIGNAL(sigDiskClicked()), this, SLOT(slotShowHWdisk()), Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigNasClicked()), this, SLOT(slotShowNAS()), Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigUsbClicked()), this, SLOT(slotShowUsbdisk()), Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigSongListClicked()), this, SLOT(slot_ShowSonglist()));
 }
 
 void MainWindow::setupPlaylist()
@@ -218,39 +182,21 @@ void MainWindow::setupPlaylist()
     playList = new CPlayList(this);
     pages.append(playList);
     playlistTableProxyModel.setSourceModel(&playlistTableModel);
-    QTableView* table = playList->ui->tableView;
-    table->setModel(&playlistTableProxyModel);
-    for (int column = 0; column < int(std::size(kPlaylistColumnWidths)); ++column)
-        table->setColumnWidth(column, kPlaylistColumnWidths[column]);
-    for (int column : {2, 3, 5})
-        table->hideColumn(column);
-    table->setColumnWidth(1, 570);
-    table->setColumnWidth(4, 100);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(kPlaylistRowHeight);
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    playList->setQueueModel(&playlistTableProxyModel);
 
-    connect(playList->m_delegate, SIGNAL(sigBtnPlayClicked(QModelIndex)), this,
-            SLOT(slotPlayListPlayAction(QModelIndex)), Qt::UniqueConnection);
-    connect(playList->ui->searchLineEdit, SIGNAL(textChanged(QString)), this, SLOT(searchPlayList()));
+    connect(playList, SIGNAL(sigRowPlayClicked(QModelIndex)), this, SLOT(slotPlayListPlayAction(QModelIndex)),
+            Qt::UniqueConnection);
+    connect(playList, SIGNAL(sigSearchTextChanged(QString)), this, SLOT(searchPlayList()));
     connect(playList, SIGNAL(sigLeavePlayList(qint8)), this, SLOT(slotLeavePlayList(qint8)),
             Qt::UniqueConnection);
-    connect(playList->m_delegate, SIGNAL(sigBtnClicked(QModelIndex)), this, SLOT(slotItemInfo(QModelIndex)),
+    connect(playList, SIGNAL(sigRowInfoClicked(QModelIndex)), this, SLOT(slotItemInfo(QModelIndex)),
             Qt::QueuedConnection);
     playList->saveGeo();
     playList->hide();
 
-    connect(mpdComm, SIGNAL(updatePlayList(QList<Song*>*)), &playlistTableModel,
-            SLOT(updatePlaylist(QList<Song*>*)), Qt::UniqueConnection);
-    connect(playList, SIGNAL(requestPlayList()), mpdComm, SLOT(requestPlaylist()), Qt::QueuedConnection);
+    wireQueuePage(playList, &playlistTableModel, mpdComm);
     emit playList->requestPlayList();
-    connect(playList, SIGNAL(requestPlayListAndDB()), mpdComm, SLOT(requestPlaylistAndDB()),
-            Qt::QueuedConnection);
     connect(this, SIGNAL(sigPlayByPos(uint)), mpdComm, SLOT(slotPlayByPos(uint)), Qt::QueuedConnection);
-    connect(&playlistTableModel, SIGNAL(sigPlayListUpdatedFinished(int)), playList,
-            SLOT(slotUpdateListCount(int)), Qt::UniqueConnection);
     connect(playList, SIGNAL(sigEnterPlayer()), this, SLOT(slotEnterPlayer()), Qt::UniqueConnection);
 }
 
@@ -262,110 +208,45 @@ void MainWindow::setupPlayer()
     QFont queueFont = font();
     queueFont.setPointSize(kQueueFontPointSize);
     playlistTableModel.setFont(queueFont);
-    playUI->ui->widgetPlayerBar->hide();
+    playUI->playerBar()->hide();
 
-    connect(playUI, SIGNAL(sigShowFrontcover(QStringList*)), playUI->m_coverItem,
-            SLOT(slotShowFrontcover(QStringList*)));
-    connect(mpdComm, SIGNAL(sigMPDStatus(MPDStatus)), playUI, SLOT(slotMPDStatus(MPDStatus)),
-            Qt::UniqueConnection);
-    connect(playUI, SIGNAL(sigSongSeekByPos(uint, uint)), mpdComm, SLOT(slotSongSeekByPos(uint, uint)),
-            Qt::QueuedConnection);
-    connect(mpdComm, SIGNAL(sigCurrentSongInfo(Song)), playUI, SLOT(slotCurrentSong(Song)),
-            Qt::UniqueConnection);
-    connect(playUI, SIGNAL(sigRecievedCurrentSong()), mpdComm, SLOT(slotSetSongChangeFalse()),
-            Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigRandomMode(bool)), mpdComm, SLOT(slotSetRandomMode(bool)),
-            Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigRepeatMode(bool)), mpdComm, SLOT(slotSetRepeatMode(bool)),
-            Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigConsumeMode(bool)), mpdComm, SLOT(slotSetConsumeMode(bool)),
-            Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigSingleMode(bool)), mpdComm, SLOT(slotSetSingleMode(bool)),
-            Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigPlayNext()), mpdComm, SLOT(playNext()), Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigPlay()), mpdComm, SLOT(playStart()), Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigPlayPrevious()), mpdComm, SLOT(playPrev()), Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigPlayStop()), mpdComm, SLOT(playStop()), Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigPlayPause()), mpdComm, SLOT(playPause()), Qt::QueuedConnection);
-    connect(playUI, &CPlayUI::sigCurrentSongIdChange, &playlistTableModel,
-            &PlaylistTableModel::updateCurrentSong, Qt::UniqueConnection);
-    connect(playList, SIGNAL(requestPlayList()), playUI->m_coverItem, SLOT(searchPicture()),
-            Qt::UniqueConnection);
-    connect(playList, SIGNAL(requestPlayListAndDB()), playUI->m_coverItem, SLOT(searchPicture()),
-            Qt::UniqueConnection);
+    wireNowPlaying(playUI, mpdComm, &playlistTableModel);
+    connect(playList, SIGNAL(requestPlayList()), playUI, SLOT(slotSearchCover()), Qt::UniqueConnection);
+    connect(playList, SIGNAL(requestPlayListAndDB()), playUI, SLOT(slotSearchCover()), Qt::UniqueConnection);
     connect(playUI, SIGNAL(sigSongTime(QString)), playList, SLOT(slotUpdateCurrentSongTime(QString)),
             Qt::UniqueConnection);
-    connect(playUI->m_upnpBridge, SIGNAL(upnpSetUri(QString)), mpdComm, SLOT(slotUpnpOnSetUri(QString)),
-            Qt::QueuedConnection);
-    connect(playUI->ui->sliderVolume, SIGNAL(valueChanged(int)), mpdComm, SLOT(slotSetVolumn(int)),
-            Qt::QueuedConnection);
 }
 
-// The now-playing page's queue table shows the number and the title only;
-// the title column takes the rest of the screen's width.
+// The now-playing page's queue table shows the shared queue filter.
 void MainWindow::setupCategoryViewPlaylist()
 {
-    QTableView* table = playUI->ui->tableView;
-    table->setModel(&playlistTableProxyModel);
-    for (int column = 0; column < int(std::size(kNowPlayingColumnWidths)); ++column)
-        table->setColumnWidth(column, kNowPlayingColumnWidths[column]);
-    for (int column : {0, 3, 4, 5, 6, 7})
-        table->hideColumn(column);
-    table->setColumnWidth(5, 200);
-    const QMargins margins = playUI->ui->horizontalLayout_3->contentsMargins();
-    table->setColumnWidth(2, kScreenWidth - kNowPlayingTitleMargin - table->columnWidth(1) -
-                                 table->verticalScrollBar()->width() - margins.left() - margins.right() -
-                                 playUI->ui->widget->width());
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(kNowPlayingRowHeight);
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-
-    connect(table->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), playUI,
-            SLOT(slot_setticker(QModelIndex, QModelIndex)));
+    playUI->setQueueModel(&playlistTableProxyModel);
     connect(&playlistTableProxyModel, SIGNAL(modelReset()), this, SLOT(slot_ResetMInde()));
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(table, SIGNAL(clicked(QModelIndex)), this, SLOT(slotPlayListPlayAction(QModelIndex)),
-            Qt::UniqueConnection);
+    connect(playUI, SIGNAL(sigQueueRowActivated(QModelIndex)), this,
+            SLOT(slotPlayListPlayAction(QModelIndex)), Qt::UniqueConnection);
 }
 
 void MainWindow::hideAllSubWidget()
 {
     for (QWidget* page : qAsConst(pages))
         page->hide();
-    NewPushButton* up = playUI->ui->btnPlayList;
-    if (up->offIcon)
-        up->setIcon(*up->offIcon);
-    up->setflag(false);
-    playUI->ui->playControlWidget->hide();
+    playUI->setUpFolderEnabled(false);
+    playUI->setPlayControlsShown(false);
 }
 
 void MainWindow::slotEnterPlayer()
 {
-    categoryView->getdelegate()->returnTimer->stop();
-    current_page = 1;
-    current_menu = 0;
+    categoryView->stopReturnTimer();
+    current_page = PageNowPlaying;
+    current_menu = NowPlayingQueue;
     hideAllSubWidget();
-    NewPushButton* up = playUI->ui->btnPlayList;
-    if (up->onIcon)
-        up->setIcon(*up->onIcon);
-    up->setflag(true);
-    playUI->ui->playControlWidget->show();
-    QWidget* bar = playUI->ui->widgetPlayerBar;
-    bar->setParent(playUI);
-    playUI->layout()->addWidget(bar);
-    playUI->ui->labelWireLess->show();
-    playUI->ui->labelWireLine->show();
-    categoryView->ui->btnPlayer->hide();
-    bar->hide();
-
-    QTableView* table = playUI->ui->tableView;
-    const int rows = table->model()->rowCount();
-    int row = playUI->m_selectedRow;
-    if (row < 0 || row > rows)
-        row = 0;
-    table->setCurrentIndex(table->model()->index(row, 2));
+    playUI->setUpFolderEnabled(true);
+    playUI->setPlayControlsShown(true);
+    playUI->takeBackPlayerBar();
+    playUI->setLinkLabelsShown(true);
+    categoryView->setPlayerButtonShown(false);
+    playUI->playerBar()->hide();
+    playUI->focusSelectedQueueRow();
     playUI->show();
 }
 
@@ -388,7 +269,7 @@ void MainWindow::slotLeavePlayList(qint8 id)
 
 void MainWindow::searchPlayList()
 {
-    playlistTableProxyModel.setFilterRegExp(playList->ui->searchLineEdit->text());
+    playlistTableProxyModel.setFilterRegExp(playList->searchText());
 }
 
 void MainWindow::slotPlayListPlayAction(const QModelIndex& index)
@@ -400,37 +281,23 @@ void MainWindow::slotPlayListPlayAction(const QModelIndex& index)
 void MainWindow::slotItemInfo(const QModelIndex& index, bool isProxy)
 {
     const QModelIndex source = isProxy ? playlistTableProxyModel.mapToSource(index) : index;
-    QMessageBox box;
-    box.setWindowFlags(Qt::FramelessWindowHint);
-    box.setTextFormat(Qt::PlainText); // song tags are never markup
-    box.setText(playlistTableModel.data(source, kSongInfoRole).toString());
-    PageStyle::apply(&box);
-    box.exec();
+    showPlainMessage(playlistTableModel.data(source, kSongInfoRole).toString());
 }
 
 void MainWindow::slot_ResetMInde()
 {
-    CCategoryViewModel* model = categoryView->getmodel();
-    if (model->playRequested())
-        model->clearPlayRequested();
+    categoryView->clearPlayRequest();
     playUI->slot_ResetMInde();
 }
 
 void MainWindow::showUpFolderButton(bool canGoUp)
 {
-    NewPushButton* up = playUI->ui->btnPlayList;
-    QIcon* icon = canGoUp ? up->onIcon : up->offIcon;
-    if (icon)
-        up->setIcon(*icon);
-    up->setflag(canGoUp);
+    playUI->setUpFolderEnabled(canGoUp);
 }
 
 void MainWindow::move_widgetPlayerBar()
 {
-    QWidget* bar = playUI->ui->widgetPlayerBar;
-    bar->setParent(categoryView->ui->widget);
-    categoryView->ui->widget->layout()->addWidget(bar);
-    bar->show();
+    categoryView->holdPlayerBar(playUI->playerBar());
 }
 
 void MainWindow::slotEnterCategotryView()
@@ -439,44 +306,36 @@ void MainWindow::slotEnterCategotryView()
         slotGoToUpperFolder();
         return;
     }
-    CCategoryViewModel* model = categoryView->getmodel();
-    if (model->getcurDir().isEmpty()) {
-        categoryView->rowStack.clear();
-        QString music = QStringLiteral("Music");
-        model->setcurDir(music);
-        categoryView->getdelegate()->firstTimeIn(music);
+    if (categoryView->currentDir().isEmpty()) {
+        categoryView->forgetRememberedRows();
+        categoryView->openFolder(QStringLiteral("Music"));
     }
-    playUI->ui->labelWireLess->hide();
-    playUI->ui->labelWireLine->hide();
-    categoryView->ui->btnPlayer->show();
+    playUI->setLinkLabelsShown(false);
+    categoryView->setPlayerButtonShown(true);
     move_widgetPlayerBar();
     hideAllSubWidget();
-    showUpFolderButton(CCategoryView::pathDepth(model->getcurDir()) >= 2);
+    showUpFolderButton(CCategoryView::pathDepth(categoryView->currentDir()) >= 2);
     categoryView->show();
     Remoter_Cancel_Selected(index_button);
-    current_menu = 0;
-    current_page = 0;
-    if (playUI->m_firstBrowse) {
-        playUI->m_firstBrowse = false;
-        categoryView->ui->listView->setCurrentIndex(QModelIndex());
-        current_menu = 1;
-        slot_RemoterSetSelectmenubar(1);
+    current_menu = BrowserGrid;
+    current_page = PageBrowser;
+    if (playUI->takeFirstBrowse()) {
+        categoryView->clearGridFocus();
+        current_menu = BrowserMenuBar;
+        slot_RemoterSetSelectmenubar(BrowserMenuBar);
     }
 }
 
 // Opens the browser at one of its roots or below.
 void MainWindow::openBrowserAt(const QString& folder)
 {
-    QString dir = folder;
-    CCategoryViewModel* model = categoryView->getmodel();
-    model->setcurDir(dir);
-    categoryView->getdelegate()->firstTimeIn(dir);
+    categoryView->openFolder(folder);
     slotEnterCategotryView();
 }
 
 void MainWindow::slotShowHWdisk()
 {
-    categoryView->rowStack.clear();
+    categoryView->forgetRememberedRows();
     savedIndexButton = index_button;
     move_widgetPlayerBar();
     openBrowserAt(QStringLiteral("Music"));
@@ -485,50 +344,36 @@ void MainWindow::slotShowHWdisk()
 void MainWindow::slotShowNAS()
 {
     savedIndexButton = index_button;
-    categoryView->rowStack.clear();
+    categoryView->forgetRememberedRows();
     move_widgetPlayerBar();
     openBrowserAt(QStringLiteral("smb"));
 }
 
 void MainWindow::slotShowUsbdisk()
 {
-    categoryView->rowStack.clear();
-    auto* button = qobject_cast<NewPushButton*>(sender());
-    if (!button)
-        return;
+    categoryView->forgetRememberedRows();
     savedIndexButton = index_button;
     move_widgetPlayerBar();
-    openBrowserAt(QStringLiteral("usb") + button->getmountpath());
+    openBrowserAt(QStringLiteral("usb") + playUI->usbMountPath());
 }
 
 void MainWindow::slotAutoShowUsbdisk(QString path)
 {
-    categoryView->rowStack.clear();
-    CCategoryViewModel* model = categoryView->getmodel();
-    model->setcurDir(path);
-    categoryView->getdelegate()->firstTimeIn(path);
+    categoryView->forgetRememberedRows();
+    categoryView->openFolder(path);
     if (categoryView->isHidden()) {
         slotEnterCategotryView();
         return;
     }
-    Remoter_Cancel_Selected(index_button);
-    index_button = savedIndexButton;
-    menubarFocus = savedIndexButton;
-    current_menu = 0;
+    restoreMenubarFocus();
 }
 
 void MainWindow::slotGoToUpperFolder()
 {
-    Remoter_Cancel_Selected(index_button);
-    index_button = savedIndexButton;
-    menubarFocus = savedIndexButton;
-    current_menu = 0;
-    CCategoryViewModel* model = categoryView->getmodel();
-    QString dir = model->getcurDir();
+    restoreMenubarFocus();
+    QString dir = categoryView->currentDir();
     if (dir.isEmpty()) {
-        dir = QStringLiteral("Music");
-        model->setcurDir(dir);
-        model->meit_sigReqDirectory(dir);
+        categoryView->listFolder(QStringLiteral("Music"));
         showUpFolderButton(false);
         return;
     }
@@ -544,8 +389,7 @@ void MainWindow::slotGoToUpperFolder()
         refreshPending = 0;
     else
         dir = CCategoryView::upperFolder(dir);
-    model->setcurDir(dir);
-    model->meit_sigReqDirectory(dir);
+    categoryView->listFolder(dir);
     if (!dir.contains(QLatin1Char('/')))
         showUpFolderButton(false);
 }
@@ -559,7 +403,7 @@ void MainWindow::slotshowPlayerUI_p_btnplaylist(QString path)
 // of the media roots; empty otherwise.
 QString MainWindow::currentSongUri() const
 {
-    const QString uri = playUI->m_currentUri;
+    const QString uri = playUI->currentUri();
     const bool inRoot = uri.contains(QLatin1String("Music")) || uri.contains(QLatin1String("usb")) ||
                         uri.contains(QLatin1String("smb"));
     if (uri.isEmpty() || !inRoot || !QFile::exists(QStringLiteral("/opt/media/") + uri))
@@ -574,9 +418,7 @@ void MainWindow::slot_ShowSonglist()
     const QString uri = currentSongUri();
     const QString folder = uri.isEmpty() ? QStringLiteral("Music") : uri.section(QLatin1Char('/'), 0, -3);
     openBrowserAt(folder.isEmpty() ? QStringLiteral("Music") : folder);
-    NewPushButton* songList = playUI->ui->btnsonglist;
-    if (songList->offIcon)
-        songList->setIcon(*songList->offIcon);
+    playUI->setSongListFocus(false);
 }
 
 void MainWindow::slotshowrequestPlayListAndDB_curDir()
@@ -584,7 +426,7 @@ void MainWindow::slotshowrequestPlayListAndDB_curDir()
     if (!playlistTableModel.getflag())
         refreshPending = 1;
     playlistTableModel.setflag(true);
-    playlistTableModel.setmountpath(categoryView->getmodel()->getcurDir());
+    playlistTableModel.setmountpath(categoryView->currentDir());
     categoryView->slotBtnRefresh_curDir();
     showWaitTips();
 }
@@ -666,9 +508,8 @@ void MainWindow::setupUsbHold()
     usbHoldTimer->setSingleShot(true);
     usbHoldTimer->setInterval(kUsbHoldMs);
     connect(usbHoldTimer, SIGNAL(timeout()), this, SLOT(slotShowPopUpUSB()), Qt::UniqueConnection);
-    NewPushButton* button = playUI->m_btnUsbDisk;
-    connect(button, &QPushButton::pressed, usbHoldTimer, QOverload<>::of(&QTimer::start));
-    connect(button, &QPushButton::released, usbHoldTimer, &QTimer::stop);
+    connect(playUI, &CPlayUI::sigUsbPressed, usbHoldTimer, QOverload<>::of(&QTimer::start));
+    connect(playUI, &CPlayUI::sigUsbReleased, usbHoldTimer, &QTimer::stop);
 }
 
 void MainWindow::slotDiskAdd(QString name)
@@ -680,8 +521,8 @@ void MainWindow::slotDiskAdd(QString name)
 // database has taken it in and the queue is reloaded.
 void MainWindow::slot_CdShowUsb(QString dev)
 {
-    categoryView->rowStack.clear();
-    playUI->m_btnUsbDisk->show();
+    categoryView->forgetRememberedRows();
+    playUI->setUsbButtonShown(true);
     const QString path =
         QStringLiteral("%1/%2").arg(QStringLiteral("usb"), dev.section(QLatin1Char('\n'), 0, 0));
     playlistTableModel.setmountpath(path);
@@ -691,19 +532,17 @@ void MainWindow::slot_CdShowUsb(QString dev)
 
 void MainWindow::slot_showusb()
 {
-    playUI->m_btnUsbDisk->setVisible(true);
+    playUI->setUsbButtonShown(true);
 }
 
 // The last USB link went away. On the browser the button goes and the
 // browser returns to the internal disks; elsewhere the button stays.
 void MainWindow::slot_hideusb()
 {
-    if (categoryView->ejectMenu)
-        categoryView->ejectMenu->close();
-    NewPushButton* button = playUI->m_btnUsbDisk;
-    if (button->isHidden() || categoryView->isHidden())
+    categoryView->closeEjectMenu();
+    if (playUI->usbButtonHidden() || categoryView->isHidden())
         return;
-    button->hide();
+    playUI->setUsbButtonShown(false);
     playlistTableModel.setmountpath(QStringLiteral("Music"));
     playlistTableModel.setflag(true);
     slotShowHWdisk();
@@ -714,20 +553,14 @@ void MainWindow::slotShowPopUpUSB()
     const QStringList names = usbDisk->diskNames();
     if (names.isEmpty())
         return;
-    NewPushButton* button = playUI->m_btnUsbDisk;
-    const QPoint point = button->mapToGlobal(button->pos());
+    const QPoint point = playUI->usbMenuAnchor();
     categoryView->slot_showmenu(point.x() - kUsbMenuOffsetX, point.y(), names);
 }
 
 // A forced eject could not unmount the disk: its folders stay linked.
 void MainWindow::slotUsbUmountFailed(QString dev)
 {
-    QMessageBox box;
-    box.setWindowFlags(Qt::FramelessWindowHint);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(tr("The disk could not be ejected: ") + dev);
-    PageStyle::apply(&box);
-    box.exec();
+    showPlainMessage(tr("The disk could not be ejected: ") + dev);
 }
 
 // The network worker writes every line to the front panel. Until the
@@ -758,13 +591,9 @@ void MainWindow::setupNetworkWorker()
 // output has one.
 void MainWindow::slot_ShowVol(int hw)
 {
-    if (getCurAudio() != QLatin1String("mp"))
+    if (!isMainOutput(getCurAudio()))
         return;
-    if (hw == 0) {
-        playUI->ui->labvol->setText(QStringLiteral("%1").arg(QStringLiteral("----")));
-        return;
-    }
-    playUI->ui->labvol->setText(QStringLiteral("%1dB").arg(31.5 - (255 - hw) / 2.0, 0, 'g'));
+    playUI->showHardwareVolume(hw);
 }
 
 // The panel (or a USB sound device) asks for another output. Selecting it
@@ -791,16 +620,16 @@ void MainWindow::applyOutputSelection(const QString& name)
     if (name.isEmpty())
         return;
     setCurAudio(name);
-    for (const auto& entry : kOutputCommands) {
-        if (name == QLatin1String(entry.output))
-            emit sigSetShowAudio(QString::fromLatin1(entry.command));
+    for (int output = 0; output < int(std::size(kOutputsInPanelOrder)); ++output) {
+        if (name == QLatin1String(kOutputsInPanelOrder[output]))
+            emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(output));
     }
     emit sigSetVol(outputVolume());
 }
 
 int MainWindow::outputVolume() const
 {
-    return getCurAudio() == QLatin1String("mp") ? int(ghw_vol) : int(gsoft_vol);
+    return isMainOutput(getCurAudio()) ? int(ghw_vol) : int(gsoft_vol);
 }
 
 // A minute without a panel line: the volumes are saved when they changed,
@@ -821,16 +650,11 @@ void MainWindow::slotGotoListpage()
 // now-playing page.
 void MainWindow::slotPlay_Pause()
 {
-    const bool browser = current_page == 0 && (current_menu == 0 || current_menu == 1);
-    const bool settingsList = current_page == 2 && current_menu == 0;
+    const bool browser =
+        current_page == PageBrowser && (current_menu == BrowserGrid || current_menu == BrowserMenuBar);
+    const bool settingsList = current_page == PageSettings && current_menu == 0;
     if (browser || settingsList)
-        categoryView->ui->btnPlayer->click();
-}
-
-void MainWindow::slotSetWatchdog()
-{
-    if (idleTimer)
-        idleTimer->start();
+        categoryView->returnToPlayer();
 }
 
 // A busy overlay went: the panel shows the address line again. Until the
@@ -860,18 +684,12 @@ void MainWindow::slotDBUpdateFinished()
 {
     if (categoryView->isHidden())
         return;
-    CCategoryViewModel* model = categoryView->getmodel();
-    model->meit_sigReqDirectory(model->getcurDir());
+    categoryView->relistCurrentFolder();
 }
 
 void MainWindow::slotHandleMPDMessage(QString msg)
 {
-    QMessageBox box;
-    box.setWindowFlags(Qt::FramelessWindowHint);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(msg);
-    PageStyle::apply(&box);
-    box.exec();
+    showPlainMessage(msg);
 }
 
 // Ends the thread within the bound; see ThreadEnding.
@@ -903,7 +721,7 @@ void MainWindow::stopWorkerThreads()
     mpdStart = nullptr;
     // A list the MPD worker handed over in a queued call that still waits in
     // the queue belongs to its receiver: deliver it before the pages go.
-    QCoreApplication::sendPostedEvents(categoryView->getmodel(), QEvent::MetaCall);
+    categoryView->takePendingListings();
     QCoreApplication::sendPostedEvents(&playlistTableModel, QEvent::MetaCall);
     if (usbDiskThread) {
         // A worker still in a command is left behind rather than deleted
@@ -923,6 +741,7 @@ void MainWindow::stopWorkerThreads()
 
 MainWindow::~MainWindow()
 {
+    WindowServices::uninstall(this);
     stopWorkerThreads();
     delete ui;
     if (mainwindow == this) {
@@ -947,22 +766,7 @@ WidgetKeyboard* MainWindow::getKeyboardInstance()
 
 void MainWindow::showKeyboard(NewEdit* edit, QLineEdit::EchoMode mode, bool bindTarget)
 {
-    if (!keyboard || !edit)
-        return;
-    if (bindTarget)
-        keyboard->targetWidget = edit;
-    connect(edit, SIGNAL(textChanged(QString)), keyboard, SLOT(setKeyText(QString)), Qt::UniqueConnection);
-    keyboard->displayMode(mode);
-    keyboard->setKeyText(edit->text());
-
-    const int savedPage = current_page;
-    current_page = 3;
-    keyboard->exec();
-    current_page = savedPage;
-
-    if (bindTarget)
-        keyboard->targetWidget = nullptr;
-    disconnect(edit, SIGNAL(textChanged(QString)), keyboard, SLOT(setKeyText(QString)));
+    WidgetKeyboard::editText(edit, mode, bindTarget);
 }
 
 void MainWindow::showWaitTips()
@@ -1015,6 +819,30 @@ void MainWindow::slot_hideWaitTips()
 {
     if (waittips)
         waittips->tipsStop();
+}
+
+void MainWindow::busyShow()
+{
+    showWaitTips();
+}
+
+void MainWindow::busyCoverShow()
+{
+    showWaitTips_Cover();
+}
+
+void MainWindow::busyCoverHide()
+{
+    hideWaitTips_Cover();
+}
+
+void MainWindow::commandAdopt(CallCommand* command, bool onRunEnd)
+{
+    if (onRunEnd)
+        connect(command, &CallCommand::sigFinished, this, &MainWindow::slotHandleCmdFinishedAndDelete,
+                Qt::UniqueConnection);
+    else
+        connect(command, &QThread::finished, this, &MainWindow::slotHandleCmdFinishedAndDelete);
 }
 
 void MainWindow::slotHandleCmdFinishedAndDelete()

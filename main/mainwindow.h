@@ -1,13 +1,42 @@
 #pragma once
 
+// How the program is put together.
+//
+// Ownership. main() builds the one MainWindow; it owns, as Qt children or
+// members, every page (now-playing CPlayUI, queue CPlayList, library browser
+// CCategoryView), the shared queue model and its filter, the busy overlays,
+// the remote routing (RemoteRouter with a handler per page) and every worker
+// that lives as long as the program. The on-screen keyboard is shared
+// through WidgetKeyboard::shared; the window provides the busy overlays to
+// the lower layers through WindowServices.
+//
+// Threads. The GUI thread runs the window, the pages, the models and the
+// remote routing; no widget is touched elsewhere. Workers run in threads of
+// their own and talk to the GUI through queued signals only: the MPD
+// command worker (CMPDCommunication, moved to mpdCommThread), MPD's idle
+// loop and start-up supervisor (QThread subclasses), the USB-disk worker
+// (usbDiskThread), the network worker that writes the front panel
+// (setNetworkThread), the media-folder watcher, the uevent monitor, the
+// front-panel reader (Remoter, held by the router) and short-lived command
+// and output-selection threads.
+//
+// Wiring. The window wires pages to workers with the functions of
+// screens/pagewiring.h (the tests use the same), and touches the pages only
+// through their intent methods.
+//
+// Layers. common/ < engine/, storage/, network/ < screens/ < frontpanel/ <
+// main/: a folder includes only from folders below it, and each folder is a
+// static library whose include root holds only that folder.
+
+#include "common/windowservices.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
+
 #include <QLineEdit>
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QTimer>
-
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
 
 namespace Ui {
 class MainWindow;
@@ -26,7 +55,10 @@ class NewEdit;
 class NewPushButton;
 class OutputSelector;
 class QThread;
-class Remoter;
+class RemoteRouter;
+class BrowserRemote;
+class NowPlayingRemote;
+class CallCommand;
 class SetNetwork;
 class UsbDisk;
 class WaitTips;
@@ -34,7 +66,7 @@ class WidgetKeyboard;
 
 // The one top-level window: owns every page and worker that lives as long
 // as the program, the shared on-screen keyboard and the two busy overlays.
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public WindowServices
 {
     Q_OBJECT
 public:
@@ -54,7 +86,7 @@ public:
     int frontPanelFd() const { return portFd; }
 
     static MainWindow* mainwindow;
-    static WidgetKeyboard* keyboard;
+    static WidgetKeyboard*& keyboard; // WidgetKeyboard::shared
     static WaitTips* waittips;
     static WaitTips* waittips_Cover;
 
@@ -112,8 +144,9 @@ public slots:
     void slotSetWatchdog();
     void slotSetOLED_IP();
 
-    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
-    // Focus areas, menu bar, play/pause key, volume and the browser arrows.
+    // Remote control: forwarders to the router and the pages' handlers
+    // (main/mainwindowremote.cpp). Focus areas, menu bar, play/pause key,
+    // volume and the browser arrows.
     void slot_RemoterSetSelectmenubar(int remotermenu);
     void slot_RemoterSetSelectmenubutton(int index);
     void slot_RemoterButton_OK_PRESSED(int index);
@@ -137,7 +170,7 @@ public slots:
     void slotStartMenu_timer();
     void slotGotoCurrentSongdir();
 
-    // Remote control, the library browser (frontpanel/mainwindowbrowserremote.cpp).
+    // Remote control, the library browser.
     void slot_RemoterPlayDirectory_button(int code);
     void slot_RemoterPlay_OK_PRESSED();
     void slot_RemoterPlay_OK_RELEASED();
@@ -147,38 +180,19 @@ public slots:
 protected:
     void changeEvent(QEvent* e) override;
 
+    // WindowServices.
+    void busyShow() override;
+    void busyCoverShow() override;
+    void busyCoverHide() override;
+    void commandAdopt(CallCommand* command, bool onRunEnd) override;
+
 private:
-    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
+    // Remote control (main/mainwindowremote.cpp).
     void setupRemoter();
     void stopRemoter();
-    void connectRemoterSignals();
-    void createRemoterTimers();
     void Remoter_mainhandle(int menu);
     void Remoter_listhandle(int menu);
     void Remoter_Cancel_Selected(int index);
-    void showMenubarFocus(int index);
-    void leaveMenubar();
-    void playModeFocusOff();
-    void redrawPlayState();
-    void redrawPlayModes();
-    void playModeLeft();
-    void playModeRight();
-    void queueRowUp();
-    void queueRowDown();
-    void setQueueRow(int row);
-    void startVolumeRepeat(const char* step);
-
-    // Remote control, the library browser (frontpanel/mainwindowbrowserremote.cpp).
-    int browserGridRow();
-    int browserPageColumns() const;
-    int browserPageSize() const;
-    void browserGridUpReleased(int row);
-    void browserGridDown(int row);
-    void browserGridLeft(int row);
-    void browserGridRight(int row);
-    void browserPageBack(int row);
-    void browserPageForward(int row);
-    void browserShowRow(int row);
 
     void setupMPDCommunication();
     void setupPlaylist();
@@ -186,6 +200,7 @@ private:
     void setupCategoryView();
     void setupCategoryViewPlaylist();
     void openBrowserAt(const QString& folder);
+    void restoreMenubarFocus();
     void showUpFolderButton(bool canGoUp);
     QString currentSongUri() const;
     void setupDlnaManager();
@@ -218,9 +233,6 @@ private:
     QTimer* delayUpdateTimer = nullptr;
     int refreshPending = 0;
     int portFd = -1;
-    QTimer volumeRepeatTimer;
-    QTimer indexTimer;
-    QTimer cancelSelectTimer;
     CInotify* inotify = nullptr;
     CUdevEventMonitor* udevMonitor = nullptr;
     UsbDisk* usbDisk = nullptr;
@@ -230,15 +242,8 @@ private:
     QThread* setNetworkThread = nullptr;
     OutputSelector* outputSelector = nullptr; // made on the first request
 
-    // Remote control, the routing core, queue and play modes (frontpanel/mainwindowremote.cpp).
-    Remoter* remoter = nullptr;
-    QList<QObject*> menubarButtons; // fixed before the reader starts
-    int menubarFocus = 0;           // entry that shows the menu-bar highlight
-    QList<NewPushButton*> playModeButtons;
-    int playModeIndex = 0;
-    int holdDirection = 0; // 0 after an up key, 1 after a down key
-    QTimer* playPauseTimer = nullptr;
-    QTimer* idleTimer = nullptr;
-    QTimer* upFolderTimer = nullptr;
-    QTimer* menuHoldTimer = nullptr;
+    // Remote control (main/mainwindowremote.cpp).
+    RemoteRouter* remoteRouter = nullptr;
+    NowPlayingRemote* nowPlayingRemote = nullptr;
+    BrowserRemote* browserRemote = nullptr;
 };

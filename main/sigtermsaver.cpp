@@ -1,7 +1,7 @@
-#include "sigtermsaver.h"
+#include "main/sigtermsaver.h"
 
-#include "audiosettings.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "main/audiosettings.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,8 +1,9 @@
-#include "setnetwork.h"
+#include "network/setnetwork.h"
 
-#include "frontpanelport.h"
-#include "globals.h"
-#include "netinterface.h"
+#include "common/audiooutputs.h"
+#include "common/frontpanelport.h"
+#include "common/globals.h"
+#include "network/netinterface.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,10 +18,6 @@ namespace {
 constexpr int kPortReadyWaitMs = 2000;
 // Buffers handed to the interface reads.
 constexpr int kInterfaceTextSize = 128;
-
-constexpr int kHardwareVolumeMax = 192;
-constexpr int kSoftwareVolumeMax = 100;
-const QString kMainOutput = QStringLiteral("mp"); // the output with the hardware volume
 
 constexpr const char* kWirelessInterface = "wlan0";
 constexpr const char* kAccessPointInterface = "uap0";
@@ -108,12 +105,12 @@ void SetNetwork::slotSetCmd(QString cmd)
 
 void SetNetwork::slotSet_HW_Volumn(int vol)
 {
-    if (getCurAudio() == kMainOutput) {
-        vol = qBound(0, vol, kHardwareVolumeMax);
+    if (isMainOutput(getCurAudio())) {
+        vol = qBound(0, vol, kHwVolumeTop);
         emit sigShowVol(vol);
         ghw_vol = vol;
     } else {
-        vol = qBound(0, vol, kSoftwareVolumeMax);
+        vol = qBound(0, vol, kSoftVolumeTop);
         emit sigSetVolumn(vol);
         gsoft_vol = vol;
     }

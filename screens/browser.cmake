@@ -13,3 +13,8 @@ list(APPEND ZORVIK_SOURCES
   screens/ccategoryview.cpp
   forms/ccategoryview.ui
 )
+# The connections between the pages and the MPD worker.
+list(APPEND ZORVIK_SOURCES
+  screens/pagewiring.h
+  screens/pagewiring.cpp
+)

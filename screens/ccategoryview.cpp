@@ -1,18 +1,24 @@
-#include "ccategoryview.h"
+#include "screens/ccategoryview.h"
 
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "ccommon.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "nofocusrectanglestyle.h"
-#include "pagestyle.h"
+#include "common/ccommon.h"
+#include "common/focuscodes.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "common/pagestyle.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/nofocusrectanglestyle.h"
 #include "ui_ccategoryview.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
@@ -29,12 +35,7 @@ const float kPressedOpacity = 0.8f;
 const float kFullOpacity = 1.0f;
 const qint8 kPlaylistPageId = 3;
 // Focus values while the eject pop-ups run.
-const int kEjectMenuPage = 0;
-const int kEjectMenuMenu = 3;
-const int kForceEjectMenu = 4;
 const int kEjectMenuClass = 1;
-// The remote focus rests on the menu bar below the grid.
-const int kMenuBarFocus = 1;
 
 // The page's own class only: a plain QWidget rule would reach every child
 // (grid, buttons, scroll bars), paint the background in each and grow the
@@ -80,6 +81,28 @@ void setButtonPictures(NewPushButton* button, const char* on, float onOpacity, c
 {
     button->setOnPixmap(CCommon::preparePixmap(QLatin1String(on), button->size(), onOpacity));
     button->setOffPixmap(CCommon::preparePixmap(QLatin1String(off), button->size(), offOpacity));
+}
+
+// A page flip forward scrolls the grid by one screen.
+const int kPageScrollPixels = 1080;
+
+// A key press as the remote delivers it to a standard widget: keypad
+// modifier, no text, one key, sent at once and not spontaneous.
+void sendRemoteKey(QWidget* target, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::KeypadModifier, QString(), false, 1);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+bool showsPicture(const QLabel* label)
+{
+    return !label->pixmap(Qt::ReturnByValue).isNull();
+}
+
+void setLabelPicture(QLabel* label, const QPixmap* pixmap)
+{
+    if (pixmap)
+        label->setPixmap(*pixmap);
 }
 } // namespace
 
@@ -197,6 +220,11 @@ void CCategoryView::setupButtons()
     delete player->focusOffIcon;
     player->focusOffIcon = new QIcon(QLatin1String(kPlayerFocus));
     player->setIcon(*player->onIcon);
+    connect(ui->btnUpFolder, &QPushButton::clicked, this, &CCategoryView::sigUpFolderClicked);
+    connect(delegate, &CCategoryViewDelegate::sigReqDirectory, this, &CCategoryView::sigFolderRequested);
+    connect(model, &CCategoryViewModel::sigCurDirSongImage, this, &CCategoryView::sigFolderSongImage);
+    connect(ui->btnPlayer, &QPushButton::clicked, this, &CCategoryView::sigPlayerClicked);
+    connect(ui->btnRefreshDB, &QPushButton::clicked, this, &CCategoryView::sigRefreshClicked);
 }
 
 void CCategoryView::setupScrolling()
@@ -302,7 +330,7 @@ void CCategoryView::slot_ResetMInde()
         return;
     }
     fitRowStack();
-    if (current_menu == kMenuBarFocus)
+    if (current_menu == BrowserMenuBar)
         return;
     const int row = rowStack.last();
     showRememberedRow(row);
@@ -337,11 +365,11 @@ void CCategoryView::slot_showmenu(int pos_x, int pos_y, QStringList l)
     }
     const int savedPage = current_page;
     const int savedMenu = current_menu;
-    current_page = kEjectMenuPage;
-    current_menu = kEjectMenuMenu;
+    current_page = PageBrowser;
+    current_menu = BrowserEjectMenu;
     current_class_menu = kEjectMenuClass;
     ejectMenu->exec(QPoint(pos_x, pos_y));
-    if (current_menu == kEjectMenuMenu) {
+    if (current_menu == BrowserEjectMenu) {
         current_menu = savedMenu;
         current_page = savedPage;
         current_class_menu = kEjectMenuClass;
@@ -362,8 +390,8 @@ void CCategoryView::slot_Forciblyumount(QString dev)
 {
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = kForceEjectMenu;
-    current_page = kEjectMenuPage;
+    current_menu = BrowserEjectQuestion;
+    current_page = PageBrowser;
     forceEjectBox->setText(tr(" Whether to force the pop-up:") + dev + QStringLiteral("   "));
     const int answer = forceEjectBox->exec();
     current_menu = savedMenu;
@@ -388,4 +416,209 @@ void CCategoryView::paintEvent(QPaintEvent* event)
     styleOption->initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, styleOption, &painter, this);
+}
+
+// ---------------------------------------------------------- intent methods
+
+QString CCategoryView::currentDir() const
+{
+    return model->getcurDir();
+}
+
+void CCategoryView::openFolder(const QString& dir)
+{
+    QString folder = dir;
+    model->setcurDir(folder);
+    delegate->firstTimeIn(folder);
+}
+
+void CCategoryView::listFolder(const QString& dir)
+{
+    QString folder = dir;
+    model->setcurDir(folder);
+    model->meit_sigReqDirectory(folder);
+}
+
+void CCategoryView::relistCurrentFolder()
+{
+    model->meit_sigReqDirectory(model->getcurDir());
+}
+
+void CCategoryView::clearPlayRequest()
+{
+    if (model->playRequested())
+        model->clearPlayRequested();
+}
+
+void CCategoryView::takePendingListings()
+{
+    QCoreApplication::sendPostedEvents(model, QEvent::MetaCall);
+}
+
+void CCategoryView::forgetRememberedRows()
+{
+    rowStack.clear();
+}
+
+int CCategoryView::rememberedRow() const
+{
+    // An empty stack of saved rows (no folder level listed yet) means the
+    // first entry.
+    const int row = rowStack.isEmpty() ? 0 : rowStack.last();
+    return row > data_count() ? 0 : row;
+}
+
+int CCategoryView::pageColumns() const
+{
+    return qMax(1, model->pageColumns);
+}
+
+int CCategoryView::pageSize() const
+{
+    return qMax(1, model->pageRows * pageColumns());
+}
+
+void CCategoryView::focusGridRow(int row)
+{
+    if (ui->listView->model())
+        ui->listView->setCurrentIndex(ui->listView->model()->index(row, 0));
+}
+
+void CCategoryView::clearGridFocus()
+{
+    ui->listView->setCurrentIndex(QModelIndex());
+}
+
+int CCategoryView::takeGridFocus()
+{
+    QListView* view = ui->listView;
+    QModelIndex current = view->currentIndex();
+    if (!current.isValid()) {
+        view->setCurrentIndex(view->model()->index(0, 0));
+        current = view->currentIndex();
+    }
+    view->setFocus(Qt::OtherFocusReason);
+    stopReturnTimer();
+    return current.isValid() ? current.row() : 0;
+}
+
+void CCategoryView::sendGridKey(int key)
+{
+    sendRemoteKey(ui->listView, key);
+}
+
+void CCategoryView::scrollGridOnePage()
+{
+    QScrollBar* bar = ui->listView->verticalScrollBar();
+    bar->setValue(bar->value() + kPageScrollPixels);
+}
+
+void CCategoryView::updatePageArrows(int cur)
+{
+    const int size = model->pageRows * model->pageColumns;
+    if (size <= 0)
+        return;
+    const int page = cur / size;
+    const int lastPage = (data_count() - 1) / size;
+
+    QLabel* left = ui->lableft;
+    if (page == 0) {
+        if (showsPicture(left))
+            setLabelPicture(left, emptyPixmap);
+    } else if (!showsPicture(left)) {
+        setLabelPicture(left, leftPixmap);
+    }
+
+    QLabel* right = ui->labright;
+    if (page != lastPage) {
+        if (!showsPicture(right))
+            setLabelPicture(right, rightPixmap);
+    } else if (showsPicture(right)) {
+        setLabelPicture(right, emptyPixmap);
+    }
+}
+
+void CCategoryView::pressFocusedEntry()
+{
+    const QModelIndex current = ui->listView->currentIndex();
+    if (current.isValid())
+        delegate->slot_MouseButtonPress(current);
+}
+
+void CCategoryView::releaseFocusedEntry()
+{
+    const QModelIndex current = ui->listView->currentIndex();
+    if (current.isValid())
+        delegate->slot_MouseButtonRelease(current);
+}
+
+void CCategoryView::stopReturnTimer()
+{
+    if (delegate->returnTimer && delegate->returnTimer->isActive())
+        delegate->returnTimer->stop();
+}
+
+bool CCategoryView::ejectMenuShown() const
+{
+    return ejectMenu && ejectMenu->isVisible();
+}
+
+void CCategoryView::sendEjectMenuKey(int key)
+{
+    if (ejectMenuShown())
+        sendRemoteKey(ejectMenu, key);
+}
+
+void CCategoryView::closeEjectMenu()
+{
+    if (ejectMenu)
+        ejectMenu->close();
+}
+
+bool CCategoryView::ejectQuestionShown() const
+{
+    return forceEjectBox && forceEjectBox->isVisible();
+}
+
+void CCategoryView::chooseEjectAnswer(bool yes)
+{
+    if (ejectQuestionShown())
+        forceEjectBox->setDefaultButton(yes ? QMessageBox::Yes : QMessageBox::No);
+}
+
+// The chosen answer itself, not a key press: the keyboard focus may rest on
+// the other button, which an Enter would take.
+void CCategoryView::confirmEjectAnswer()
+{
+    if (!ejectQuestionShown())
+        return;
+    if (QPushButton* answer = forceEjectBox->defaultButton())
+        answer->click();
+}
+
+NewPushButton* CCategoryView::playerButton() const
+{
+    return ui->btnPlayer;
+}
+
+NewPushButton* CCategoryView::refreshButton() const
+{
+    return ui->btnRefreshDB;
+}
+
+void CCategoryView::setPlayerButtonShown(bool shown)
+{
+    ui->btnPlayer->setVisible(shown);
+}
+
+void CCategoryView::returnToPlayer()
+{
+    ui->btnPlayer->click();
+}
+
+void CCategoryView::holdPlayerBar(QWidget* bar)
+{
+    bar->setParent(ui->widget);
+    ui->widget->layout()->addWidget(bar);
+    bar->show();
 }

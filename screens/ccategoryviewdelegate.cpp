@@ -1,7 +1,7 @@
-#include "ccategoryviewdelegate.h"
+#include "screens/ccategoryviewdelegate.h"
 
-#include "ccategoryviewmodel.h"
-#include "mainwindow.h"
+#include "common/windowservices.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -47,7 +47,7 @@ void CCategoryViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                                   const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    MainWindow::hideWaitTips_Cover();
+    WindowServices::hideBusyCover();
 }
 
 bool CCategoryViewDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -102,7 +102,7 @@ void CCategoryViewDelegate::slot_MouseButtonPress(QModelIndex index)
         return;
     switch (index.data(CATEGORY_ROLE_TYPE).toInt()) {
     case CATEGORY_DIRECTORY:
-        MainWindow::showWaitTips_Cover();
+        WindowServices::showBusyCover();
         emit sigReqDirectory(index.data(CATEGORY_ROLE_PATH).toString());
         break;
     case CATEGORY_SONG:

@@ -1,7 +1,8 @@
-#include "ccategoryviewmodel.h"
+#include "screens/ccategoryviewmodel.h"
 
-#include "ccommon.h"
-#include "thumbnailcache.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
+#include "screens/thumbnailcache.h"
 
 #include <QFile>
 #include <QImage>

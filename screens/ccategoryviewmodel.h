@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/directoryentry.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QMetaType>
@@ -10,11 +12,6 @@
 #include <QVariant>
 
 class ThumbnailCache;
-
-// Entry types of a library listing.
-constexpr int CATEGORY_DIRECTORY = 20;
-constexpr int CATEGORY_SONG = 21;
-constexpr int CATEGORY_PLAYLIST = 22;
 
 // Data roles of the browser model beyond Qt's own.
 constexpr int CATEGORY_ROLE_NAME = Qt::UserRole;       // 256: name
@@ -36,22 +33,7 @@ class CCategoryViewModel : public QAbstractListModel
 public:
     // One entry of a listing. Lists of them are built by the MPD worker and
     // belong, with their records, to the receiver of the signal carrying them.
-    struct CCategoryViewModelData
-    {
-        bool coverChecked = false; // data() looked for the cover already
-        int type = 0;              // CATEGORY_DIRECTORY, CATEGORY_SONG or CATEGORY_PLAYLIST
-        QString name;              // song uri, playlist path or directory display name
-        QString path;              // a directory's full MPD path
-        QString title;             // a song's first Title value
-        // Composed thumbnails are not kept in the records: they stay null.
-        QPixmap cover;
-        QPixmap coverSelected;
-        // The folder's cover picture, empty when it has none. Its scaled
-        // picture stays in the bounded thumbnail cache only; the frame is
-        // added when the entry is drawn.
-        QString coverFile;
-        bool coverUnreadable = false; // not read again until the next listing
-    };
+    using CCategoryViewModelData = DirectoryEntry;
     using DataList = QList<CCategoryViewModelData*>;
 
     explicit CCategoryViewModel(QObject* parent = nullptr);
@@ -124,5 +106,3 @@ private:
     mutable QString dirCoverFile; // its cover picture, empty when none
     bool playRequest = false;
 };
-
-Q_DECLARE_METATYPE(QList<CCategoryViewModel::CCategoryViewModelData*>*)

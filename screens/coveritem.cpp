@@ -1,7 +1,7 @@
-#include "coveritem.h"
+#include "screens/coveritem.h"
 
-#include "ccommon.h"
-#include "csearchfile.h"
+#include "common/ccommon.h"
+#include "storage/csearchfile.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,10 +1,11 @@
-#include "cplaylist.h"
+#include "screens/cplaylist.h"
 
-#include "ccommon.h"
-#include "cstyleditemdelegate.h"
-#include "mainwindow.h"
-#include "newedit.h"
-#include "pagestyle.h"
+#include "common/ccommon.h"
+#include "common/newedit.h"
+#include "common/pagestyle.h"
+#include "common/widgetkeyboard.h"
+#include "common/windowservices.h"
+#include "screens/cstyleditemdelegate.h"
 #include "ui_cplaylist.h"
 
 #include <QDataStream>
@@ -20,6 +21,12 @@ const QRect kStripGeometry(0, 150, 1920, 330);
 const char* const kPlayerPicture = "./images/splash/player.png";
 const float kPressedOpacity = 0.5f;
 const float kReleasedOpacity = 1.0f;
+// The queue table's columns: number, title, (artist, album), time, (path),
+// play button.
+const int kColumnWidths[] = {50, 170, 200, 100, 70, 100, 30};
+const int kTitleColumnWidth = 570;
+const int kTimeColumnWidth = 100;
+const int kRowHeight = 30;
 } // namespace
 
 CPlayList::CPlayList(QWidget* parent)
@@ -30,6 +37,9 @@ CPlayList::CPlayList(QWidget* parent)
     m_option = new QStyleOption;
     setupButtons();
     connect(ui->searchLineEdit, &NewEdit::clicked, this, &CPlayList::slotHandleSearchClicked);
+    connect(ui->searchLineEdit, &QLineEdit::textChanged, this, &CPlayList::sigSearchTextChanged);
+    connect(m_delegate, &CStyledItemDelegate::sigBtnPlayClicked, this, &CPlayList::sigRowPlayClicked);
+    connect(m_delegate, &CStyledItemDelegate::sigBtnClicked, this, &CPlayList::sigRowInfoClicked);
     setupTable();
     resize(kPageWidth, kPageHeight);
 }
@@ -62,6 +72,28 @@ void CPlayList::setupTable()
     table->horizontalHeader()->setStretchLastSection(true);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     CCommon::installKineticScroller(table, true);
+}
+
+void CPlayList::setQueueModel(QAbstractItemModel* model)
+{
+    QTableView* table = ui->tableView;
+    table->setModel(model);
+    for (int column = 0; column < int(std::size(kColumnWidths)); ++column)
+        table->setColumnWidth(column, kColumnWidths[column]);
+    for (int column : {2, 3, 5})
+        table->hideColumn(column);
+    table->setColumnWidth(1, kTitleColumnWidth);
+    table->setColumnWidth(4, kTimeColumnWidth);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+QString CPlayList::searchText() const
+{
+    return ui->searchLineEdit->text();
 }
 
 void CPlayList::slotEnterPlayList(qint8 enter_id)
@@ -117,7 +149,12 @@ void CPlayList::slotHandleSearchClicked()
     NewEdit* edit = qobject_cast<NewEdit*>(sender());
     if (!edit)
         return;
-    MainWindow::showKeyboard(edit, QLineEdit::Normal, true);
+    WidgetKeyboard::editText(edit, QLineEdit::Normal, true);
+}
+
+void CPlayList::slotShowSongImage(QPixmap picture)
+{
+    m_delegate->slotReceiveSongImage(picture);
 }
 
 void CPlayList::on_btnPlayer_clicked()
@@ -133,7 +170,7 @@ void CPlayList::on_buttonReturn_clicked()
 void CPlayList::on_refresh_clicked()
 {
     emit requestPlayListAndDB();
-    MainWindow::showWaitTips();
+    WindowServices::showBusy();
 }
 
 // Paints the page's style-sheet background.

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 class CStyledItemDelegate;
+class QAbstractItemModel;
+class QModelIndex;
 class QStyleOption;
 class Ui_CPlayList;
 
@@ -15,18 +18,26 @@ class Ui_CPlayList;
 class CPlayList : public QWidget
 {
     Q_OBJECT
+    // The page's own tests look at its form and state.
+    friend class TestCPlayList;
+
 public:
     explicit CPlayList(QWidget* parent = nullptr);
     ~CPlayList() override;
 
-    Ui_CPlayList* ui;
-    CStyledItemDelegate* m_delegate;
+    // The table shows model (the queue's shared filter) with the page's
+    // columns; a tap on a row's play or info button is signalled.
+    void setQueueModel(QAbstractItemModel* model);
+    QString searchText() const;
 
 signals:
     void requestPlayList();
     void requestPlayListAndDB();
     void sigLeavePlayList(qint8 leave_id);
     void sigEnterPlayer();
+    void sigSearchTextChanged(QString text);
+    void sigRowPlayClicked(QModelIndex index);
+    void sigRowInfoClicked(QModelIndex index);
 
 public slots:
     void slotEnterPlayList(qint8 enter_id);
@@ -34,6 +45,8 @@ public slots:
     void slotUpdateListCount(int count);
     void slotUpdateCurrentSongTime(QString time);
     void slotHandleSearchClicked();
+    // The picture the rows show for songs of the folder the browser lists.
+    void slotShowSongImage(QPixmap picture);
 
     void on_btnPlayer_clicked();
     void on_buttonReturn_clicked();
@@ -43,6 +56,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The form and the page's state are the page's own: others use the
+    // intent methods above.
+    Ui_CPlayList* ui;
+    CStyledItemDelegate* m_delegate;
+
     void setupButtons();
     void setupTable();
     void restoreGeo();

@@ -1,26 +1,28 @@
-#include "cplayui.h"
+#include "screens/cplayui.h"
 #include "ui_cplayui.h"
 
-#include "ccommon.h"
-#include "clabel.h"
-#include "cmpdcommunication.h"
-#include "coveritem.h"
-#include "cstyleditemdelegate.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "nowplayingformat.h"
-#include "pagestyle.h"
-#include "sliderstyle.h"
-#include "ticker.h"
-#include "upnpbridge.h"
-#include "upnprenderer.h"
+#include "common/ccommon.h"
+#include "common/clabel.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "common/pagestyle.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/upnpbridge.h"
+#include "engine/upnprenderer.h"
+#include "screens/coveritem.h"
+#include "screens/cstyleditemdelegate.h"
+#include "screens/nowplayingformat.h"
+#include "screens/sliderstyle.h"
+#include "screens/ticker.h"
 
 #include <QAbstractProxyModel>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QMutexLocker>
@@ -155,6 +157,19 @@ bool fileExists(const QString& path)
     return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
 
+// The now-playing queue table: column widths, the row height and the
+// margin beside the title.
+const int kNowPlayingColumnWidths[] = {50, 150, 170, 200, 100, 70, 100, 30};
+const int kNowPlayingPathColumnWidth = 200;
+const int kNowPlayingTitleMargin = 28;
+const int kQueueScrollBarMs = 3000;
+
+// Play-mode buttons, in focus order.
+const int kFastBackward = 0;
+const int kFastForward = 1;
+const int kPlayPause = 2;
+const int kPlayMode = 3;
+const int kRandom = 4;
 } // namespace
 
 CPlayUI::CPlayUI(QWidget* parent)
@@ -324,6 +339,13 @@ void CPlayUI::setupDriveButtons()
     m_btnNas = makeDriveButton("btnNas", "./images/qel/nas.png", "./images/qel/nas-select.png");
     m_btnUsbDisk = makeDriveButton("btnusb_disk", "./images/qel/usb.png", "./images/qel/usb-select.png");
 
+    connect(ui->btnDisk, &QPushButton::clicked, this, &CPlayUI::sigDiskClicked);
+    connect(m_btnNas, &QPushButton::clicked, this, &CPlayUI::sigNasClicked);
+    connect(m_btnUsbDisk, &QPushButton::clicked, this, &CPlayUI::sigUsbClicked);
+    connect(m_btnUsbDisk, &QPushButton::pressed, this, &CPlayUI::sigUsbPressed);
+    connect(m_btnUsbDisk, &QPushButton::released, this, &CPlayUI::sigUsbReleased);
+    connect(ui->btnsonglist, &QPushButton::clicked, this, &CPlayUI::sigSongListClicked);
+    connect(ui->sliderVolume, &QSlider::valueChanged, this, &CPlayUI::sigVolumeSliderMoved);
     connect(ui->btnNext, &QPushButton::clicked, this, &CPlayUI::sigPlayNext, Qt::UniqueConnection);
     connect(ui->btnPrev, &QPushButton::clicked, this, &CPlayUI::sigPlayPrevious, Qt::UniqueConnection);
     connect(ui->btnStop, &QPushButton::clicked, this, &CPlayUI::sigPlayStop, Qt::UniqueConnection);
@@ -414,6 +436,11 @@ void CPlayUI::slot_ResetMInde()
         return;
     const bool inRange = m_selectedRow >= 0 && m_selectedRow < model->rowCount();
     ui->tableView->setCurrentIndex(model->index(inRange ? m_selectedRow : 0, kTitleColumn));
+}
+
+void CPlayUI::slotSearchCover()
+{
+    m_coverItem->searchPicture();
 }
 
 void CPlayUI::slotScrollerStateChanged(QScroller::State newState)
@@ -877,4 +904,299 @@ void CPlayUI::slot_setticker(QModelIndex current, QModelIndex previous)
         model->rowCount() > kRowsWithoutScrollBar ? kTitleLabelWidthLong : kTitleLabelWidthShort;
     title->setPixmap(
         picture(kTitleLabelPicture).scaled(width, kRowHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+}
+
+// ------------------------------------------------------- intent methods
+
+void CPlayUI::setQueueModel(QAbstractItemModel* model)
+{
+    QTableView* table = ui->tableView;
+    table->setModel(model);
+    for (int column = 0; column < int(std::size(kNowPlayingColumnWidths)); ++column)
+        table->setColumnWidth(column, kNowPlayingColumnWidths[column]);
+    for (int column : {0, 3, 4, 5, 6, 7})
+        table->hideColumn(column);
+    table->setColumnWidth(5, kNowPlayingPathColumnWidth);
+    const QMargins margins = ui->horizontalLayout_3->contentsMargins();
+    table->setColumnWidth(kTitleColumn, kPageWidth - kNowPlayingTitleMargin -
+                                            table->columnWidth(kNumberColumn) -
+                                            table->verticalScrollBar()->width() - margins.left() -
+                                            margins.right() - ui->widget->width());
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    connect(table->selectionModel(), SIGNAL(currentChanged(QModelIndex, QModelIndex)), this,
+            SLOT(slot_setticker(QModelIndex, QModelIndex)));
+    connect(table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CPlayUI::sigQueueCurrentChanged, Qt::UniqueConnection);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(table, &QAbstractItemView::clicked, this, &CPlayUI::sigQueueRowActivated, Qt::UniqueConnection);
+}
+
+int CPlayUI::queueRowCount() const
+{
+    const QAbstractItemModel* model = ui->tableView->model();
+    return model ? model->rowCount() : 0;
+}
+
+int CPlayUI::currentQueueRow() const
+{
+    return ui->tableView->currentIndex().row();
+}
+
+void CPlayUI::focusQueueRow(int row)
+{
+    QTableView* table = ui->tableView;
+    if (table->model())
+        table->setCurrentIndex(table->model()->index(row, kTitleColumn));
+}
+
+void CPlayUI::clearQueueFocus()
+{
+    ui->tableView->setCurrentIndex(QModelIndex());
+}
+
+void CPlayUI::focusSelectedQueueRow()
+{
+    int row = m_selectedRow;
+    if (row < 0 || row > queueRowCount())
+        row = 0;
+    focusQueueRow(row);
+}
+
+void CPlayUI::restoreQueueFocus()
+{
+    if (m_selectedRow < 0 || m_selectedRow >= queueRowCount())
+        m_selectedRow = 0;
+    focusQueueRow(m_selectedRow);
+}
+
+void CPlayUI::showQueueScrollBar()
+{
+    ui->tableView->verticalScrollBar()->show();
+    m_scrollBarTimer->start(kQueueScrollBarMs);
+}
+
+void CPlayUI::activateFocusedQueueRow()
+{
+    QModelIndex index = ui->tableView->currentIndex();
+    if (index.row() != -1)
+        emit_tabviewclick(index);
+}
+
+QList<NewPushButton*> CPlayUI::playModeButtons() const
+{
+    return {ui->btnfastbackward, ui->btnfastforward, ui->btnplayPause, ui->btnplaymode, ui->btnrandom};
+}
+
+void CPlayUI::focusFirstPlayMode()
+{
+    m_playModeFocus = kFastBackward;
+    showIcon(ui->btnfastbackward, ui->btnfastbackward->focusOffIcon);
+}
+
+void CPlayUI::redrawPlayState()
+{
+    MPDStatus status;
+    {
+        QMutexLocker lock(&m_statusMutex);
+        status = m_status;
+    }
+    emit sigMPDPlayStatus(status);
+}
+
+// Before the first status the modes are unknown and nothing is redrawn.
+void CPlayUI::redrawPlayModes()
+{
+    const int mode = m_playMode;
+    if (mode < 0)
+        return;
+    emit sigPlayMode(mode & ~PLAY_MODE_RANDOM, (mode & PLAY_MODE_RANDOM) != 0);
+}
+
+void CPlayUI::playModeFocusOff()
+{
+    const QList<NewPushButton*> buttons = playModeButtons();
+    if (m_playModeFocus < 0 || m_playModeFocus >= buttons.size())
+        return;
+    NewPushButton* button = buttons.at(m_playModeFocus);
+    switch (m_playModeFocus) {
+    case kFastBackward:
+    case kFastForward:
+        showIcon(button, button->offIcon);
+        break;
+    case kPlayPause:
+        button->setflag(false);
+        redrawPlayState();
+        break;
+    default:
+        button->setflag(false);
+        redrawPlayModes();
+        break;
+    }
+}
+
+// The focus moves one button left (step -1) or right (step 1); it stays on
+// the first and the last button, and on the play-mode button while one
+// song repeats (the shuffle button is out of use then).
+void CPlayUI::movePlayModeFocus(int step)
+{
+    const QList<NewPushButton*> buttons = playModeButtons();
+    const int from = m_playModeFocus;
+    const int to = from + (step < 0 ? -1 : 1);
+    if (to < kFastBackward || to > kRandom || from < kFastBackward || from > kRandom)
+        return;
+    if (from == kPlayMode && to == kRandom && (m_playMode & ~PLAY_MODE_RANDOM) == kModeRepeatOne)
+        return;
+    // The button left behind.
+    if (from == kFastBackward || from == kFastForward)
+        showIcon(buttons.at(from), buttons.at(from)->offIcon);
+    else
+        buttons.at(from)->setflag(false);
+    // The button reached.
+    if (to == kFastBackward || to == kFastForward)
+        showIcon(buttons.at(to), buttons.at(to)->focusOffIcon);
+    else
+        buttons.at(to)->setflag(true);
+    if (from == kPlayPause || to == kPlayPause)
+        redrawPlayState();
+    if (from >= kPlayMode || to >= kPlayMode)
+        redrawPlayModes();
+    m_playModeFocus = to;
+}
+
+void CPlayUI::pressFocusedPlayMode()
+{
+    const QList<NewPushButton*> buttons = playModeButtons();
+    if (m_playModeFocus >= 0 && m_playModeFocus < buttons.size())
+        emit buttons.at(m_playModeFocus)->pressed();
+}
+
+void CPlayUI::releaseFocusedPlayMode()
+{
+    const QList<NewPushButton*> buttons = playModeButtons();
+    if (m_playModeFocus >= 0 && m_playModeFocus < buttons.size())
+        emit buttons.at(m_playModeFocus)->released();
+}
+
+QList<QObject*> CPlayUI::menubarEntries() const
+{
+    return {ui->btnPlayList,
+            m_browserRefresh,
+            ui->btnPrev,
+            ui->btnPlay,
+            ui->btnNext,
+            ui->btnStop,
+            ui->labelRepeat_Single,
+            ui->labelRandom,
+            ui->labelSingle,
+            ui->labelRepeat,
+            m_browserPlayer,
+            ui->btnDisk,
+            m_btnNas,
+            m_btnUsbDisk,
+            ui->labelWireLess,
+            ui->labelWireLine,
+            ui->btnSetting};
+}
+
+void CPlayUI::adoptBrowserButtons(QWidget* player, QWidget* refresh)
+{
+    m_browserPlayer = player;
+    m_browserRefresh = refresh;
+    QWidget* bar = ui->widgetPlayerBar;
+    player->setParent(bar);
+    refresh->setParent(bar);
+    static_cast<QBoxLayout*>(bar->layout())->insertWidget(1, player);
+    ui->horizontalLayout_15->addWidget(refresh);
+}
+
+QWidget* CPlayUI::playerBar() const
+{
+    return ui->widgetPlayerBar;
+}
+
+void CPlayUI::takeBackPlayerBar()
+{
+    QWidget* bar = ui->widgetPlayerBar;
+    bar->setParent(this);
+    layout()->addWidget(bar);
+}
+
+void CPlayUI::setPlayControlsShown(bool shown)
+{
+    ui->playControlWidget->setVisible(shown);
+}
+
+void CPlayUI::setLinkLabelsShown(bool shown)
+{
+    ui->labelWireLess->setVisible(shown);
+    ui->labelWireLine->setVisible(shown);
+}
+
+void CPlayUI::setUpFolderEnabled(bool canGoUp)
+{
+    NewPushButton* up = ui->btnPlayList;
+    showIcon(up, canGoUp ? up->onIcon : up->offIcon);
+    up->setflag(canGoUp);
+}
+
+void CPlayUI::clickUpFolder()
+{
+    ui->btnPlayList->click();
+}
+
+void CPlayUI::clickPlay()
+{
+    ui->btnPlay->slot_emitclick();
+}
+
+void CPlayUI::clickSongList()
+{
+    ui->btnsonglist->slot_emitclick();
+}
+
+void CPlayUI::setSongListFocus(bool focused)
+{
+    NewPushButton* songList = ui->btnsonglist;
+    showIcon(songList, focused ? songList->focusOffIcon : songList->offIcon);
+}
+
+void CPlayUI::setUsbButtonShown(bool shown)
+{
+    m_btnUsbDisk->setVisible(shown);
+}
+
+bool CPlayUI::usbButtonHidden() const
+{
+    return m_btnUsbDisk->isHidden();
+}
+
+QPoint CPlayUI::usbMenuAnchor() const
+{
+    return m_btnUsbDisk->mapToGlobal(m_btnUsbDisk->pos());
+}
+
+QString CPlayUI::usbMountPath() const
+{
+    return m_btnUsbDisk->getmountpath();
+}
+
+void CPlayUI::showHardwareVolume(int hw)
+{
+    if (hw == 0) {
+        ui->labvol->setText(QStringLiteral("%1").arg(QStringLiteral("----")));
+        return;
+    }
+    ui->labvol->setText(QStringLiteral("%1dB").arg(31.5 - (255 - hw) / 2.0, 0, 'g'));
+}
+
+bool CPlayUI::takeFirstBrowse()
+{
+    const bool first = m_firstBrowse;
+    m_firstBrowse = false;
+    return first;
 }

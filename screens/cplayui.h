@@ -1,21 +1,26 @@
 #pragma once
 
-#include "mpdstatus.h"
-#include "song.h"
-#include "upnp/npt_reference.h"
-#include "upnp/plt_devicehost.h"
-#include "upnp/plt_upnp.h"
+#include "engine/mpdstatus.h"
+#include "engine/song.h"
+#include "engine/upnp/npt_reference.h"
+#include "engine/upnp/plt_devicehost.h"
+#include "engine/upnp/plt_upnp.h"
 
+#include <QList>
 #include <QModelIndex>
 #include <QMutex>
+#include <QPoint>
 #include <QScroller>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class CMPDCommunication;
 class CoverItem;
 class CStyledItemDelegate;
 class NewPushButton;
+class PlaylistTableModel;
+class QAbstractItemModel;
 class QEvent;
 class QGraphicsScene;
 class QHideEvent;
@@ -52,40 +57,74 @@ extern QIcon* allrepeatmode_select_on;
 class CPlayUI : public QWidget
 {
     Q_OBJECT
+    // The page's own tests look at its form and state; the wiring function
+    // connects its cover item and its renderer's bridge.
+    friend class TestCPlayUI;
+    friend class TestCPlayUIMpd;
+    friend class TestMainWindowRemote;
+    friend void wireNowPlaying(CPlayUI* page, CMPDCommunication* worker, PlaylistTableModel* queue);
+
 public:
     explicit CPlayUI(QWidget* parent = nullptr);
     ~CPlayUI() override;
 
-    Ui_CPlayUI* ui = nullptr;
-    int m_selectedRow = 0;
-    int m_playMode = -1;
-    MPDStatus m_status;
-    QGraphicsScene* m_scene = nullptr;
-    CoverItem* m_coverItem = nullptr;
-    QMutex m_seekMutex;
-    QMutex m_statusMutex;
-    QString m_currentUri;
-    QScroller* m_scroller = nullptr;
-    QTimer* m_scrollBarTimer = nullptr;
-    NewPushButton* m_btnUsbDisk = nullptr;
-    NewPushButton* m_btnNas = nullptr;
-    int m_playState = 0;
-    bool m_firstStatus = true;
-    bool m_firstBrowse = true;
-    // The start-up question and its time limit; null once decided.
-    QMessageBox* m_startQuestion = nullptr;
-    QTimer* m_startQuestionTimer = nullptr;
-    UpnpBridge* m_upnpBridge = nullptr;
-    PLT_UPnP m_upnp;
-    // Retries the UPnP start while the network is not ready yet.
-    QTimer* m_upnpStartTimer = nullptr;
-    UpnpRenderer* m_renderer = nullptr;
-    NPT_Reference<PLT_DeviceHost> m_rendererRef;
-    bool m_upnpOn = true;
-    CStyledItemDelegate* m_delegate = nullptr;
-
     void simplifyDisplay();
     void emit_tabviewclick(QModelIndex& index);
+
+    // The queue table shows model (the queue's shared filter) with the
+    // number and the title; the title column takes the rest of the width.
+    void setQueueModel(QAbstractItemModel* model);
+    // The queue table's focus, as the remote and the page switch move it.
+    int queueRowCount() const;
+    int currentQueueRow() const;
+    void focusQueueRow(int row);
+    void clearQueueFocus();
+    // The row selected last (row 0 when it is past the end), focused.
+    void focusSelectedQueueRow();
+    // The same, and the selected row made row 0 when out of range.
+    void restoreQueueFocus();
+    void showQueueScrollBar();
+    // OK on the focused row: played as by a tap.
+    void activateFocusedQueueRow();
+
+    // The play-mode buttons' focus, as the remote moves it.
+    void focusFirstPlayMode();
+    void playModeFocusOff();
+    void movePlayModeFocus(int step);
+    void pressFocusedPlayMode();
+    void releaseFocusedPlayMode();
+    // The play state and modes drawn again from the last status.
+    void redrawPlayState();
+    void redrawPlayModes();
+
+    // The entries of the menu bar in the remote's walking order; the
+    // browser's player and refresh buttons join the player bar first.
+    QList<QObject*> menubarEntries() const;
+    void adoptBrowserButtons(QWidget* player, QWidget* refresh);
+    // The player bar travels to the browser and back.
+    QWidget* playerBar() const;
+    void takeBackPlayerBar();
+    void setPlayControlsShown(bool shown);
+    void setLinkLabelsShown(bool shown);
+    // The up-folder button: lit when there is a folder further up.
+    void setUpFolderEnabled(bool canGoUp);
+    void clickUpFolder();
+    void clickPlay();
+    void clickSongList();
+    // The song-list button's picture: focused or not.
+    void setSongListFocus(bool focused);
+    // The USB drive button.
+    void setUsbButtonShown(bool shown);
+    bool usbButtonHidden() const;
+    QPoint usbMenuAnchor() const;
+    QString usbMountPath() const;
+    // The hardware volume as "-51dB" ("----" for 0).
+    void showHardwareVolume(int hw);
+    QString currentUri() const { return m_currentUri; }
+    // True the first time the browser opens.
+    bool takeFirstBrowse();
+    // The first status has come and the start-up decision is made.
+    bool startUpDecided() const { return !m_firstStatus; }
 
 signals:
     void sigSongSeekByPos(uint song_pos, uint t);
@@ -110,6 +149,16 @@ signals:
     void sigUpnpStateChange(bool on);
     void sigEnterHome();
     void sigEnterPlayList(qint8 id);
+    // Signals of the page's controls for the main window.
+    void sigQueueRowActivated(QModelIndex index);
+    void sigQueueCurrentChanged(QModelIndex current, QModelIndex previous);
+    void sigVolumeSliderMoved(int volume);
+    void sigDiskClicked();
+    void sigNasClicked();
+    void sigUsbClicked();
+    void sigUsbPressed();
+    void sigUsbReleased();
+    void sigSongListClicked();
 
 public slots:
     void on_btnSetting_clicked();
@@ -118,6 +167,8 @@ public slots:
     void slotHideNAS();
     void slot_ResetMInde();
     void slotScrollerStateChanged(QScroller::State newState);
+    // The cover picture of the current song looked for again.
+    void slotSearchCover();
 
     // Transport, seek and play modes.
     void slotSliderPressed();
@@ -157,6 +208,36 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The form and the page's state are the page's own: others use the
+    // intent methods above.
+    Ui_CPlayUI* ui = nullptr;
+    int m_selectedRow = 0;
+    int m_playMode = -1;
+    MPDStatus m_status;
+    QGraphicsScene* m_scene = nullptr;
+    CoverItem* m_coverItem = nullptr;
+    QMutex m_seekMutex;
+    QMutex m_statusMutex;
+    QString m_currentUri;
+    QScroller* m_scroller = nullptr;
+    QTimer* m_scrollBarTimer = nullptr;
+    NewPushButton* m_btnUsbDisk = nullptr;
+    NewPushButton* m_btnNas = nullptr;
+    int m_playState = 0;
+    bool m_firstStatus = true;
+    bool m_firstBrowse = true;
+    // The start-up question and its time limit; null once decided.
+    QMessageBox* m_startQuestion = nullptr;
+    QTimer* m_startQuestionTimer = nullptr;
+    UpnpBridge* m_upnpBridge = nullptr;
+    PLT_UPnP m_upnp;
+    // Retries the UPnP start while the network is not ready yet.
+    QTimer* m_upnpStartTimer = nullptr;
+    UpnpRenderer* m_renderer = nullptr;
+    NPT_Reference<PLT_DeviceHost> m_rendererRef;
+    bool m_upnpOn = true;
+    CStyledItemDelegate* m_delegate = nullptr;
+
     void makePlayModeIcons();
     void setupCover();
     void setupButtonPictures();
@@ -176,6 +257,13 @@ private:
     void switchRenderer(bool on);
     void startUpnpEngine();
     void retryUpnpStart();
+
+    QList<NewPushButton*> playModeButtons() const;
+
+    int m_playModeFocus = 0; // the play-mode button the remote's focus is on
+    // The browser's buttons on the player bar.
+    QWidget* m_browserPlayer = nullptr;
+    QWidget* m_browserRefresh = nullptr;
 
     // The values of the last current song, kept whole for the song lines.
     QString m_album;

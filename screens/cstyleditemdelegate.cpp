@@ -1,4 +1,4 @@
-#include "cstyleditemdelegate.h"
+#include "screens/cstyleditemdelegate.h"
 
 #include <QBrush>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "nofocusrectanglestyle.h"
+#include "screens/nofocusrectanglestyle.h"
 
 #include <QWidget>
 

@@ -1,6 +1,7 @@
-#include "nowplayingformat.h"
+#include "screens/nowplayingformat.h"
 
-#include "mpdstatus.h"
+#include "common/audiooutputs.h"
+#include "engine/mpdstatus.h"
 
 #include <QStringList>
 #include <cstring>
@@ -12,7 +13,6 @@ const char kDsdMark[] = "dsd";
 const int kPcmFormatParts = 3; // rate:bits:channels
 // The hardware volume of the output "mp" runs 0..255 in half-dB steps with
 // 0 dB at 192.
-const char kHardwareOutput[] = "mp";
 const double kHardwareTopDb = 31.5;
 const double kHardwareSteps = 255.0;
 const double kStepsPerDb = 2.0;
@@ -40,7 +40,7 @@ QString audioFormatLine(const MPDStatus& status)
 
 QString volumeText(const QString& audioOutput, int hardwareVolume, int softwareVolume)
 {
-    if (audioOutput != QLatin1String(kHardwareOutput))
+    if (!isMainOutput(audioOutput))
         return QString::number(softwareVolume);
     if (hardwareVolume == 0)
         return QString::fromLatin1(kMutedText);

@@ -1,6 +1,6 @@
-#include "playlisttablemodel.h"
+#include "screens/playlisttablemodel.h"
 
-#include "song.h"
+#include "engine/song.h"
 
 #include <QBrush>
 #include <QPixmap>

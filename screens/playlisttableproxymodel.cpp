@@ -1,4 +1,4 @@
-#include "playlisttableproxymodel.h"
+#include "screens/playlisttableproxymodel.h"
 
 #include <QRegExp>
 

@@ -1,4 +1,4 @@
-#include "sliderstyle.h"
+#include "screens/sliderstyle.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,6 +1,6 @@
-#include "thumbnailcache.h"
+#include "screens/thumbnailcache.h"
 
-#include "ccommon.h"
+#include "common/ccommon.h"
 
 #include <QThread>
 

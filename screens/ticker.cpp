@@ -1,4 +1,4 @@
-#include "ticker.h"
+#include "screens/ticker.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "cinotify.h"
+#include "storage/cinotify.h"
 
 #include <QFile>
 #include <QTimer>

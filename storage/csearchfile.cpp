@@ -1,4 +1,4 @@
-#include "csearchfile.h"
+#include "storage/csearchfile.h"
 
 #include <QDir>
 #include <QDirIterator>

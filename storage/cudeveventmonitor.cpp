@@ -1,7 +1,8 @@
-#include "cudeveventmonitor.h"
+#include "storage/cudeveventmonitor.h"
 
-#include "audiooutput.h"
-#include "globals.h"
+#include "common/audiooutputs.h"
+#include "common/globals.h"
+#include "engine/audiooutput.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -31,8 +32,6 @@ const char* const kActionAdd = "add";
 const char* const kActionRemove = "remove";
 const char* const kSubsystemBlock = "block";
 const char* const kSubsystemSound = "sound";
-const char* const kUsbOutput = "usbxxx";
-const char* const kMainOutput = "mp";
 
 struct TextKey
 {
@@ -217,9 +216,9 @@ void CUdevEventMonitor::applySoundRule(const nesko_vardel& record)
     if (!isPlaybackDevice(record))
         return;
     if (strcmp(record.action, kActionAdd) == 0)
-        setCurAudio(setAudio(QString::fromLatin1(kUsbOutput)));
+        setCurAudio(setAudio(QString::fromLatin1(kOutputUsb)));
     else if (strcmp(record.action, kActionRemove) == 0)
-        setCurAudio(setAudio(QString::fromLatin1(kMainOutput)));
+        setCurAudio(setAudio(QString::fromLatin1(kOutputMain)));
     emit sigShowAudio(getCurAudio());
     QThread::sleep(kPauseSeconds);
 }

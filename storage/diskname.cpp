@@ -1,4 +1,4 @@
-#include "diskname.h"
+#include "storage/diskname.h"
 
 #include <QRegularExpression>
 

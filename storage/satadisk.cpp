@@ -1,7 +1,7 @@
-#include "satadisk.h"
+#include "storage/satadisk.h"
 
-#include "ccommon.h"
-#include "diskname.h"
+#include "common/ccommon.h"
+#include "storage/diskname.h"
 
 #include <QDir>
 #include <QFile>

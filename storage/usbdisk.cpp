@@ -1,9 +1,9 @@
-#include "usbdisk.h"
+#include "storage/usbdisk.h"
 
-#include "ccommon.h"
-#include "cmpdcommunication.h"
-#include "diskname.h"
-#include "globals.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
+#include "storage/diskname.h"
 
 #include <QDebug>
 #include <QDir>

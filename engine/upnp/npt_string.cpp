@@ -1,4 +1,4 @@
-#include "npt_string.h"
+#include "engine/upnp/npt_string.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,6 +1,6 @@
-#include "plt_action.h"
+#include "engine/upnp/plt_action.h"
 
-#include "plt_service.h"
+#include "engine/upnp/plt_service.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "npt_reference.h"
-#include "npt_results.h"
-#include "npt_string.h"
-#include "plt_servicedescriptions.h"
+#include "engine/upnp/npt_reference.h"
+#include "engine/upnp/npt_results.h"
+#include "engine/upnp/npt_string.h"
+#include "engine/upnp/plt_servicedescriptions.h"
 
 #include <string>
 #include <utility>

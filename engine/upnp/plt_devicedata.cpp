@@ -1,6 +1,6 @@
-#include "plt_devicedata.h"
+#include "engine/upnp/plt_devicedata.h"
 
-#include "plt_xml.h"
+#include "engine/upnp/plt_xml.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "npt_results.h"
-#include "npt_string.h"
-#include "plt_service.h"
+#include "engine/upnp/npt_results.h"
+#include "engine/upnp/npt_string.h"
+#include "engine/upnp/plt_service.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "plt_devicehost.h"
+#include "engine/upnp/plt_devicehost.h"
 
-#include "plt_xml.h"
+#include "engine/upnp/plt_xml.h"
 
 #include <chrono>
 #include <cstring>

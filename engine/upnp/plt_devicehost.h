@@ -1,9 +1,9 @@
 #pragma once
 
-#include "npt_reference.h"
-#include "plt_action.h"
-#include "plt_devicedata.h"
-#include "plt_lastchangemoderator.h"
+#include "engine/upnp/npt_reference.h"
+#include "engine/upnp/plt_action.h"
+#include "engine/upnp/plt_devicedata.h"
+#include "engine/upnp/plt_lastchangemoderator.h"
 
 #include <atomic>
 #include <map>

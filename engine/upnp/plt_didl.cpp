@@ -1,4 +1,4 @@
-#include "plt_didl.h"
+#include "engine/upnp/plt_didl.h"
 
 #include <cstdio>
 #include <limits>

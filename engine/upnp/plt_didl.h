@@ -1,7 +1,7 @@
 #pragma once
 
-#include "npt_results.h"
-#include "npt_string.h"
+#include "engine/upnp/npt_results.h"
+#include "engine/upnp/npt_string.h"
 
 // DIDL-Lite helpers of the UPnP layer: the UPnP AV time stamps.
 class PLT_Didl

@@ -1,4 +1,4 @@
-#include "plt_lastchangemoderator.h"
+#include "engine/upnp/plt_lastchangemoderator.h"
 
 #include <algorithm>
 

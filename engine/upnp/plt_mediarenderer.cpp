@@ -1,4 +1,4 @@
-#include "plt_mediarenderer.h"
+#include "engine/upnp/plt_mediarenderer.h"
 
 #include <cstring>
 

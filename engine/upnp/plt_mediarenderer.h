@@ -1,7 +1,7 @@
 #pragma once
 
-#include "plt_devicehost.h"
-#include "plt_mediarendererinterface.h"
+#include "engine/upnp/plt_devicehost.h"
+#include "engine/upnp/plt_mediarendererinterface.h"
 
 #include <map>
 #include <string>

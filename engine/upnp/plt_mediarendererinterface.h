@@ -1,7 +1,7 @@
 #pragma once
 
-#include "npt_results.h"
-#include "plt_action.h"
+#include "engine/upnp/npt_results.h"
+#include "engine/upnp/plt_action.h"
 
 // The actions of an AV media renderer that a renderer implementation
 // handles. Each receives the checked action and returns 0, or a failure;

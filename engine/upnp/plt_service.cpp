@@ -1,6 +1,6 @@
-#include "plt_service.h"
+#include "engine/upnp/plt_service.h"
 
-#include "plt_xml.h"
+#include "engine/upnp/plt_xml.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "npt_results.h"
-#include "npt_string.h"
-#include "plt_servicedescriptions.h"
+#include "engine/upnp/npt_results.h"
+#include "engine/upnp/npt_string.h"
+#include "engine/upnp/plt_servicedescriptions.h"
 
 #include <functional>
 #include <mutex>

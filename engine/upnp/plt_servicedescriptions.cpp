@@ -1,6 +1,6 @@
-#include "plt_servicedescriptions.h"
+#include "engine/upnp/plt_servicedescriptions.h"
 
-#include "plt_xml.h"
+#include "engine/upnp/plt_xml.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "plt_upnp.h"
+#include "engine/upnp/plt_upnp.h"
 
 #include <atomic>
 #include <cstdlib>

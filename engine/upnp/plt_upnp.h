@@ -1,8 +1,8 @@
 #pragma once
 
-#include "npt_reference.h"
-#include "npt_results.h"
-#include "plt_devicehost.h"
+#include "engine/upnp/npt_reference.h"
+#include "engine/upnp/npt_results.h"
+#include "engine/upnp/plt_devicehost.h"
 
 #include <mutex>
 #include <vector>

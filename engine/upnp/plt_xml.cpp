@@ -1,4 +1,4 @@
-#include "plt_xml.h"
+#include "engine/upnp/plt_xml.h"
 
 namespace {
 const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD

@@ -1,5 +1,5 @@
-#include "callcommand.h"
-#include "ccommon.h"
+#include "common/callcommand.h"
+#include "common/ccommon.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ccommon.h"
+#include "common/ccommon.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -296,7 +296,8 @@ void TestCCommon::makePrivateFileInMissingFolder()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("missing/config.ini"));
     QVERIFY(CCommon::makePrivateFile(path));
-    QCOMPARE(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(QFile::permissions(path),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 QTEST_GUILESS_MAIN(TestCCommon)

@@ -3,13 +3,13 @@
 // runs and while the program holds a socket and a file opened without
 // close-on-exec. Runs in the box sandbox (the renderer needs its network).
 
-#include "callcommand.h"
-#include "ccommon.h"
-#include "childprocess.h"
-#include "childqprocess.h"
+#include "common/callcommand.h"
+#include "common/ccommon.h"
+#include "common/childprocess.h"
+#include "common/childqprocess.h"
+#include "engine/upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_upnp.h"
 #include "sandbox.h"
-#include "upnp/plt_mediarenderer.h"
-#include "upnp/plt_upnp.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "ccommon.h"
+#include "common/ccommon.h"
 
 #include <QImage>
 #include <QLabel>

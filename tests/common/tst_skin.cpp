@@ -1,5 +1,5 @@
-#include "cexception.h"
-#include "skin.h"
+#include "common/cexception.h"
+#include "common/skin.h"
 
 #include <QTemporaryDir>
 #include <QTest>

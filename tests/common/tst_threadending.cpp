@@ -1,7 +1,7 @@
 // Ending a worker thread on exit: a worker that does not stop within the
 // bound is never destroyed while it runs, and goes once it has ended.
 
-#include "threadending.h"
+#include "common/threadending.h"
 
 #include <QPointer>
 #include <QSemaphore>

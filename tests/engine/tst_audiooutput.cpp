@@ -1,4 +1,4 @@
-#include "audiooutput.h"
+#include "engine/audiooutput.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "audiooutput.h"
 #include "boxmpd.h"
-#include "cmpdstart.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "engine/audiooutput.h"
+#include "engine/cmpdstart.h"
 
 #include <QSettings>
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "boxmpd.h"
-#include "cdlnamanager.h"
-#include "cinotify.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "engine/cdlnamanager.h"
+#include "storage/cinotify.h"
 
 #include <QRegularExpression>
 #include <QSettings>

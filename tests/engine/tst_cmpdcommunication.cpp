@@ -3,8 +3,9 @@
 // supervisor's part: it starts /mpd/start_mpd.sh and kills MPD itself.
 
 #include "boxmpd.h"
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "boxmpd.h"
-#include "cmpdidleloop.h"
-#include "cmpdstart.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "engine/cmpdidleloop.h"
+#include "engine/cmpdstart.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "boxmpd.h"
-#include "cinotify.h"
-#include "cmpdidleloop.h"
-#include "cmpdstart.h"
-#include "globals.h"
-#include "upnp/plt_mediarenderer.h"
-#include "upnp/plt_upnp.h"
+#include "common/globals.h"
+#include "engine/cmpdidleloop.h"
+#include "engine/cmpdstart.h"
+#include "engine/upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_upnp.h"
+#include "storage/cinotify.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

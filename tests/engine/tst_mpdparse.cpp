@@ -1,5 +1,5 @@
-#include "mpdparse.h"
-#include "song.h"
+#include "engine/mpdparse.h"
+#include "engine/song.h"
 
 #include <QTest>
 #include <memory>

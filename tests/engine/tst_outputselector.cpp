@@ -1,4 +1,4 @@
-#include "outputselector.h"
+#include "engine/outputselector.h"
 #include "queuedspy.h"
 
 #include <QMutex>

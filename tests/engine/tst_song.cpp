@@ -1,5 +1,5 @@
-#include "enginetypes.h"
-#include "song.h"
+#include "engine/enginetypes.h"
+#include "engine/song.h"
 
 #include <QSignalSpy>
 #include <QTest>

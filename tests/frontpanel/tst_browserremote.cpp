@@ -6,20 +6,21 @@
 // eject menu and the forced-eject question answer the remote's keys.
 
 #include "boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "ccategoryviewmodel.h"
-#include "cplayui.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "mainwindow.h"
+#include "common/globals.h"
+#include "common/waittips.h"
+#include "engine/enginetypes.h"
+#include "frontpanel/remoter.h"
+#include "main/mainwindow.h"
 #include "modalwait.h"
-#include "remoter.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/cplayui.h"
 #include "ui_ccategoryview.h"
-#include "waittips.h"
+#include <QLabel>
+#include <QListView>
 
 #include <QApplication>
-#include <QListView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -92,7 +93,7 @@ private:
     void keys(const QList<int>& codes);
 
     CCategoryView* browser() const { return m_window->findChild<CCategoryView*>(); }
-    QListView* view() const { return browser()->ui->listView; }
+    QListView* view() const { return browser()->findChild<QListView*>(QStringLiteral("listView")); }
     CCategoryViewModel* model() const { return browser()->getmodel(); }
 
     MainWindow* m_window = nullptr;
@@ -119,7 +120,7 @@ void TestBrowserRemote::initTestCase()
     // MPD was not playing at start: the first status opened the browser at
     // the disks. Its listing is in before the cases begin.
     auto* page = m_window->findChild<CPlayUI*>();
-    QTRY_VERIFY_WITH_TIMEOUT(!page->m_firstStatus, kMpdStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page->startUpDecided(), kMpdStartMs);
     QTRY_VERIFY_WITH_TIMEOUT(!browser()->isHidden() && model()->getcurDir() == QLatin1String("Music") &&
                                  model()->data_count() == mpdEntries(QStringLiteral("Music")),
                              kMpdStartMs);
@@ -230,8 +231,8 @@ void TestBrowserRemote::gridKeys()
 void TestBrowserRemote::pageFlipsShowTheNewPage()
 {
     openFolder(kMany, kManyCount);
-    QLabel* leftArrow = browser()->ui->lableft;
-    QLabel* rightArrow = browser()->ui->labright;
+    auto* leftArrow = browser()->findChild<QLabel*>(QStringLiteral("lableft"));
+    auto* rightArrow = browser()->findChild<QLabel*>(QStringLiteral("labright"));
     const auto showsPicture = [](QLabel* label) { return !label->pixmap(Qt::ReturnByValue).isNull(); };
     struct Flip
     {

@@ -1,7 +1,7 @@
-#include "globals.h"
-#include "newpushbutton.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "frontpanel/remoter.h"
 #include "queuedspy.h"
-#include "remoter.h"
 #include "sandbox.h"
 
 #include <QFile>

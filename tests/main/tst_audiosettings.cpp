@@ -1,4 +1,4 @@
-#include "audiosettings.h"
+#include "main/audiosettings.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "frontpanelport.h"
+#include "common/frontpanelport.h"
 
 #include <QTest>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-#include "globals.h"
-#include "skin.h"
+#include "common/globals.h"
+#include "common/skin.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -29,7 +29,9 @@ void TestGlobals::styleStringsKeepTheirBlankRuns_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("runs");
-    QTest::newRow("btnsly") << btnsly << (QList<int>() << 16 << 20 << 20 << 20 << 20 << 20 << 20 << 20 << 20 << 20 << 20);
+    QTest::newRow("btnsly") << btnsly
+                            << (QList<int>()
+                                << 16 << 20 << 20 << 20 << 20 << 20 << 20 << 20 << 20 << 20 << 20);
     QTest::newRow("btnsly_hover") << btnsly_hover << (QList<int>() << 8);
     QTest::newRow("linesly") << linesly << (QList<int>() << 20 << 20 << 20);
     QTest::newRow("linesly_hover") << linesly_hover << QList<int>();

@@ -1,19 +1,23 @@
-#include "callcommand.h"
-#include "ccategoryview.h"
-#include "ccategoryviewmodel.h"
-#include "cplaylist.h"
-#include "cplayui.h"
-#include "globals.h"
-#include "mainwindow.h"
-#include "newedit.h"
-#include "playlisttablemodel.h"
-#include "song.h"
-#include "thumbnailcache.h"
+#include "common/callcommand.h"
+#include "common/globals.h"
+#include "common/newedit.h"
+#include "common/newpushbutton.h"
+#include "common/waittips.h"
+#include "common/widgetkeyboard.h"
+#include "engine/song.h"
+#include "main/mainwindow.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/cplaylist.h"
+#include "screens/cplayui.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/thumbnailcache.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
-#include "waittips.h"
-#include "widgetkeyboard.h"
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
 
 #include <QPointer>
 #include <QPushButton>
@@ -180,7 +184,8 @@ void TestMainWindow::tapOnQueueRowPlaysThatSongUnderFilter()
     auto* page = window->findChild<CPlayUI*>();
     auto* queuePage = window->findChild<CPlayList*>();
     QVERIFY(page && queuePage);
-    QTableView* table = page->ui->tableView;
+    auto* table = page->findChild<QTableView*>(QStringLiteral("tableView"));
+    QVERIFY(table);
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(table->model());
     QVERIFY(proxy);
     auto* model = qobject_cast<PlaylistTableModel*>(proxy->sourceModel());
@@ -204,12 +209,14 @@ void TestMainWindow::tapOnQueueRowPlaysThatSongUnderFilter()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).toUInt(), 1u);
 
-    queuePage->ui->searchLineEdit->setText("blue");
+    auto* search = queuePage->findChild<QLineEdit*>(QStringLiteral("searchLineEdit"));
+    QVERIFY(search);
+    search->setText("blue");
     QCOMPARE(proxy->rowCount(), 2);
     emit table->clicked(proxy->index(1, 2));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.takeFirst().at(0).toUInt(), 3u);
-    queuePage->ui->searchLineEdit->clear();
+    search->clear();
 }
 
 void TestMainWindow::browserAndPlayerShareThePlayerBar()
@@ -217,7 +224,7 @@ void TestMainWindow::browserAndPlayerShareThePlayerBar()
     auto* page = window->findChild<CPlayUI*>();
     auto* browser = window->findChild<CCategoryView*>();
     QVERIFY(page && browser);
-    QWidget* bar = page->ui->widgetPlayerBar;
+    QWidget* bar = page->playerBar();
 
     window->slotShowHWdisk();
     QVERIFY(!browser->isHidden());
@@ -227,9 +234,9 @@ void TestMainWindow::browserAndPlayerShareThePlayerBar()
     QCOMPARE(browser->getmodel()->getcurDir(), QString("Music"));
     QVERIFY(browser->isAncestorOf(bar));
     QVERIFY(!bar->isHidden());
-    QVERIFY(!browser->ui->btnPlayer->isHidden());
+    QVERIFY(!browser->playerButton()->isHidden());
 
-    browser->ui->btnPlayer->click();
+    browser->playerButton()->click();
     QVERIFY(browser->isHidden());
     QVERIFY(!page->isHidden());
     QCOMPARE(int(current_page), 1);
@@ -239,7 +246,7 @@ void TestMainWindow::browserAndPlayerShareThePlayerBar()
 
     window->slotShowHWdisk();
     QCOMPARE(int(current_menu), 0); // later entries: the folder list
-    browser->ui->btnPlayer->click();
+    browser->playerButton()->click();
 }
 
 void TestMainWindow::upFolderWalksToTheRoot_data()
@@ -256,15 +263,16 @@ void TestMainWindow::upFolderWalksToTheRoot()
     QFETCH(QString, start);
     QFETCH(QStringList, walk);
     auto* browser = window->findChild<CCategoryView*>();
-    auto* page = window->findChild<CPlayUI*>();
     window->slotAutoShowUsbdisk(start);
     QVERIFY(!browser->isHidden());
     for (const QString& expected : walk) {
         window->slotGoToUpperFolder();
         QCOMPARE(browser->getmodel()->getcurDir(), expected);
     }
-    QVERIFY(!page->ui->btnPlayList->getflag()); // nothing further up
-    browser->ui->btnPlayer->click();
+    auto* up = window->findChild<NewPushButton*>(QStringLiteral("btnPlayList"));
+    QVERIFY(up);
+    QVERIFY(!up->getflag()); // nothing further up
+    browser->playerButton()->click();
 }
 
 void TestMainWindow::cleanupTestCase()

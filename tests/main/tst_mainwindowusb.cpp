@@ -9,13 +9,13 @@
 // with the linked disks.
 
 #include "boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewmodel.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "mainwindow.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "engine/enginetypes.h"
+#include "main/mainwindow.h"
 #include "modalwait.h"
-#include "newpushbutton.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "globals.h"
-#include "sigtermsaver.h"
+#include "common/globals.h"
+#include "main/sigtermsaver.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

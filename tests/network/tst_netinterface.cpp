@@ -1,4 +1,4 @@
-#include "netinterface.h"
+#include "network/netinterface.h"
 #include "sandbox.h"
 
 #include <QFile>

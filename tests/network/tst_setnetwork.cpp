@@ -1,7 +1,7 @@
+#include "common/globals.h"
 #include "fdread.h"
-#include "globals.h"
+#include "network/setnetwork.h"
 #include "queuedspy.h"
-#include "setnetwork.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
+#include "common/globals.h"
 #include "fdread.h"
-#include "globals.h"
+#include "network/setnetwork.h"
 #include "sandbox.h"
-#include "setnetwork.h"
 
 #include <QFile>
 #include <QProcess>

@@ -3,8 +3,8 @@
 // Listing records for the library browser tests, as the MPD worker builds
 // them.
 
-#include "ccategoryviewmodel.h"
-#include "globals.h"
+#include "common/globals.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QString>
 

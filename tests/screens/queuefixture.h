@@ -3,7 +3,7 @@
 // Play-queue records for the queue tests, made as the MPD worker makes them:
 // a new list of new records, handed over with updatePlayList.
 
-#include "song.h"
+#include "engine/song.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 // the scroll bar and the two eject pop-ups.
 
 #include "browserfixture.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
 #include "ui_ccategoryview.h"
 
 #include <QAction>

@@ -4,9 +4,9 @@
 // remote's OK key.
 
 #include "browserfixture.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "enginetypes.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
 #include "ui_ccategoryview.h"
 
 #include <QListView>

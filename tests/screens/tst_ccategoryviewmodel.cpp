@@ -1,8 +1,9 @@
 // The library browser model without covers on disk: rows made up to whole
 // pages, roles and the requests it turns taps into.
 
-#include "ccategoryviewmodel.h"
-#include "enginetypes.h"
+#include "common/globals.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryviewmodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

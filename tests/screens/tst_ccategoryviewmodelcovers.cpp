@@ -4,10 +4,10 @@
 // alike, an unreadable cover read once per listing, and the pictures as they
 // were drawn before (the whole cover decoded and scaled fast onto the frame).
 
-#include "ccategoryviewmodel.h"
-#include "enginetypes.h"
+#include "engine/enginetypes.h"
 #include "sandbox.h"
-#include "thumbnailcache.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/thumbnailcache.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,14 @@
 // first page is saved there.
 
 #include "boxmpd.h"
-#include "ccategoryview.h"
-#include "ccategoryviewdelegate.h"
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
-#include "thumbnailcache.h"
+#include "common/globals.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "screens/ccategoryview.h"
+#include "screens/ccategoryviewdelegate.h"
+#include "screens/ccategoryviewmodel.h"
+#include "screens/pagewiring.h"
+#include "screens/thumbnailcache.h"
 #include "ui_ccategoryview.h"
 
 #include <QCoreApplication>
@@ -97,23 +100,7 @@ void TestCCategoryViewMpd::init()
     m_worker = new CMPDCommunication(nullptr, kNoFirstConnectDelayMs);
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    CCategoryViewDelegate* delegate = m_page->getdelegate();
-    CCategoryViewModel* model = m_page->getmodel();
-    const auto unique = Qt::UniqueConnection;
-    QVERIFY(connect(
-        m_worker, SIGNAL(sigDirectoryList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-        model, SLOT(slotRecDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)), unique));
-    QVERIFY(connect(
-        m_worker, SIGNAL(sigPlayDirectory(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)),
-        model, SLOT(slotPlayDirList(QList<CCategoryViewModel::CCategoryViewModelData*>*, QString)), unique));
-    QVERIFY(connect(delegate, SIGNAL(sigReqDirectory(QString)), m_worker, SLOT(slotGetDirectory(QString)),
-                    unique));
-    QVERIFY(connect(delegate, SIGNAL(sigPlayDirectory(QString)), m_worker, SLOT(slotPlayDirectory(QString)),
-                    unique));
-    QVERIFY(connect(model, SIGNAL(sigSendListAndUri(QStringList*, QString)), m_worker,
-                    SLOT(addListToQueuePlayUri(QStringList*, QString)), unique));
-    QVERIFY(connect(model, SIGNAL(sigSendPlayList(QString)), m_worker, SLOT(slotLoad(QString)),
-                    Qt::QueuedConnection));
+    wireBrowser(m_page, m_worker);
     connect(
         m_worker, &CMPDCommunication::updatePlayList, m_page,
         [](QList<Song*>* songs) {

@@ -1,4 +1,4 @@
-#include "coveritem.h"
+#include "screens/coveritem.h"
 
 #include <QApplication>
 #include <QGraphicsScene>

@@ -1,13 +1,13 @@
-#include "cplaylist.h"
-#include "cstyleditemdelegate.h"
-#include "mainwindow.h"
-#include "newedit.h"
-#include "newpushbutton.h"
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
+#include "common/newedit.h"
+#include "common/newpushbutton.h"
+#include "common/widgetkeyboard.h"
+#include "main/mainwindow.h"
 #include "queuefixture.h"
+#include "screens/cplaylist.h"
+#include "screens/cstyleditemdelegate.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
 #include "ui_cplaylist.h"
-#include "widgetkeyboard.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,18 +37,8 @@ struct QueuePage
     QueuePage()
     {
         proxy.setSourceModel(&model);
-        QTableView* table = page.ui->tableView;
-        table->setModel(&proxy);
-        for (int col = 0; col < kColumnWidths.count(); ++col)
-            table->setColumnWidth(col, kColumnWidths.at(col));
-        for (int col : kHiddenColumns)
-            table->setColumnHidden(col, true);
-        table->verticalHeader()->hide();
-        table->verticalHeader()->setDefaultSectionSize(30);
-        table->setContextMenuPolicy(Qt::ActionsContextMenu);
-        table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->setSelectionMode(QAbstractItemView::SingleSelection);
-        QObject::connect(page.ui->searchLineEdit, &QLineEdit::textChanged, &proxy,
+        page.setQueueModel(&proxy);
+        QObject::connect(&page, &CPlayList::sigSearchTextChanged, &proxy,
                          [this](const QString& text) { proxy.setFilterRegExp(text); });
         QObject::connect(&model, &PlaylistTableModel::sigPlayListUpdatedFinished, &page,
                          &CPlayList::slotUpdateListCount);

@@ -2,20 +2,20 @@
 // It publishes a UPnP renderer and reads /opt/media and /opt/zorvik, so it
 // runs only inside the box sandbox.
 
-#include "coveritem.h"
-#include "cplayui.h"
-#include "enginetypes.h"
-#include "globals.h"
-#include "newpushbutton.h"
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
+#include "common/globals.h"
+#include "common/newpushbutton.h"
+#include "common/skin.h"
+#include "engine/enginetypes.h"
+#include "engine/upnp/plt_service.h"
+#include "engine/upnpbridge.h"
+#include "engine/upnprenderer.h"
 #include "sandbox.h"
-#include "skin.h"
-#include "ticker.h"
+#include "screens/coveritem.h"
+#include "screens/cplayui.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
+#include "screens/ticker.h"
 #include "ui_cplayui.h"
-#include "upnp/plt_service.h"
-#include "upnpbridge.h"
-#include "upnprenderer.h"
 
 #include <QApplication>
 #include <QDir>

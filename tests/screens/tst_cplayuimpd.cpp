@@ -3,17 +3,18 @@
 // from outside.
 
 #include "boxmpd.h"
-#include "cmpdcommunication.h"
-#include "coveritem.h"
-#include "cplayui.h"
-#include "enginetypes.h"
-#include "newpushbutton.h"
+#include "common/newpushbutton.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "engine/upnp/plt_service.h"
+#include "engine/upnp/plt_upnp.h"
+#include "engine/upnpbridge.h"
+#include "engine/upnprenderer.h"
+#include "screens/coveritem.h"
+#include "screens/cplayui.h"
+#include "screens/pagewiring.h"
 #include "soapcall.h"
 #include "ui_cplayui.h"
-#include "upnp/plt_service.h"
-#include "upnp/plt_upnp.h"
-#include "upnpbridge.h"
-#include "upnprenderer.h"
 
 #include <QFile>
 #include <QProcess>
@@ -103,25 +104,7 @@ void TestCPlayUIMpd::init()
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     CPlayUI* page = m_page.get();
-    const auto queued = Qt::QueuedConnection;
-    QVERIFY(connect(m_worker, SIGNAL(sigMPDStatus(MPDStatus)), page, SLOT(slotMPDStatus(MPDStatus)),
-                    Qt::UniqueConnection));
-    QVERIFY(connect(m_worker, SIGNAL(sigCurrentSongInfo(Song)), page, SLOT(slotCurrentSong(Song)),
-                    Qt::UniqueConnection));
-    QVERIFY(
-        connect(page, SIGNAL(sigRecievedCurrentSong()), m_worker, SLOT(slotSetSongChangeFalse()), queued));
-    QVERIFY(connect(page, SIGNAL(sigSongSeekByPos(uint, uint)), m_worker, SLOT(slotSongSeekByPos(uint, uint)),
-                    queued));
-    QVERIFY(connect(page, SIGNAL(sigPlay()), m_worker, SLOT(playStart()), queued));
-    QVERIFY(connect(page, SIGNAL(sigPlayPause()), m_worker, SLOT(playPause()), queued));
-    QVERIFY(connect(page, SIGNAL(sigPlayStop()), m_worker, SLOT(playStop()), queued));
-    QVERIFY(connect(page, SIGNAL(sigPlayNext()), m_worker, SLOT(playNext()), queued));
-    QVERIFY(connect(page, SIGNAL(sigPlayPrevious()), m_worker, SLOT(playPrev()), queued));
-    QVERIFY(connect(page, SIGNAL(sigRandomMode(bool)), m_worker, SLOT(slotSetRandomMode(bool)), queued));
-    QVERIFY(connect(page, SIGNAL(sigRepeatMode(bool)), m_worker, SLOT(slotSetRepeatMode(bool)), queued));
-    QVERIFY(connect(page, SIGNAL(sigSingleMode(bool)), m_worker, SLOT(slotSetSingleMode(bool)), queued));
-    QVERIFY(connect(page, SIGNAL(sigConsumeMode(bool)), m_worker, SLOT(slotSetConsumeMode(bool)), queued));
-    connect(page, &CPlayUI::sigShowFrontcover, page->m_coverItem, &CoverItem::slotShowFrontcover);
+    wireNowPlaying(page, m_worker, nullptr);
     // The queue belongs to its receiver; the page's queue table is not part
     // of this test.
     connect(

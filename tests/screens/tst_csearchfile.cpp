@@ -1,5 +1,5 @@
-#include "csearchfile.h"
 #include "queuedspy.h"
+#include "storage/csearchfile.h"
 
 #include <QDir>
 #include <QFile>

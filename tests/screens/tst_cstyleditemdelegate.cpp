@@ -1,8 +1,8 @@
-#include "cstyleditemdelegate.h"
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
 #include "queuefixture.h"
-#include "ticker.h"
+#include "screens/cstyleditemdelegate.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
+#include "screens/ticker.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -1,5 +1,5 @@
-#include "mpdstatus.h"
-#include "nowplayingformat.h"
+#include "engine/mpdstatus.h"
+#include "screens/nowplayingformat.h"
 
 #include <QTest>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "playlisttablemodel.h"
+#include "engine/song.h"
 #include "queuefixture.h"
-#include "song.h"
+#include "screens/playlisttablemodel.h"
 
 #include <QBrush>
 #include <QFont>

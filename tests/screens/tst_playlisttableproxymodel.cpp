@@ -1,6 +1,6 @@
-#include "playlisttablemodel.h"
-#include "playlisttableproxymodel.h"
 #include "queuefixture.h"
+#include "screens/playlisttablemodel.h"
+#include "screens/playlisttableproxymodel.h"
 
 #include <QStandardItemModel>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // pictures, unreadable files, one decode per pending picture, and going
 // away while decodes run.
 
-#include "thumbnailcache.h"
+#include "screens/thumbnailcache.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "cinotify.h"
 #include "queuedspy.h"
+#include "storage/cinotify.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "cudeveventmonitor.h"
-#include "globals.h"
+#include "common/globals.h"
 #include "queuedspy.h"
 #include "sandbox.h"
+#include "storage/cudeveventmonitor.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "sandbox.h"
-#include "satadisk.h"
+#include "storage/satadisk.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "boxmpd.h"
-#include "ccommon.h"
-#include "globals.h"
+#include "common/ccommon.h"
+#include "common/globals.h"
 #include "queuedspy.h"
-#include "usbdisk.h"
+#include "storage/usbdisk.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 
 // Helpers for the tests that run a real MPD inside the box sandbox.
 
-#include "globals.h"
+#include "common/globals.h"
 #include "sandbox.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Argument checking of incoming actions against the service descriptions.
 
-#include "upnp/plt_action.h"
-#include "upnp/plt_service.h"
+#include "engine/upnp/plt_action.h"
+#include "engine/upnp/plt_service.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The device's identity and its description document.
 
-#include "upnp/plt_devicedata.h"
-#include "upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_devicedata.h"
+#include "engine/upnp/plt_mediarenderer.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,6 +1,6 @@
 // The UPnP AV time stamps in both directions.
 
-#include "upnp/plt_didl.h"
+#include "engine/upnp/plt_didl.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The event moderator: changes go out together, at most once per interval
 // and service, and deferred tasks run after their delay.
 
-#include "upnp/plt_lastchangemoderator.h"
-#include "upnp/plt_service.h"
+#include "engine/upnp/plt_lastchangemoderator.h"
+#include "engine/upnp/plt_service.h"
 
 #include <QTest>
 #include <mutex>

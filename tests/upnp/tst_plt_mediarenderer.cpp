@@ -1,7 +1,7 @@
 // The media-renderer base: the answers of a fresh renderer to every query,
 // and the replies to actions no handler takes.
 
-#include "upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_mediarenderer.h"
 
 #include <QMap>
 #include <QTest>

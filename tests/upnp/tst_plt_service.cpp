@@ -2,7 +2,7 @@
 // LastChange documents that parse, carry values unchanged and leave out
 // the position and counter variables.
 
-#include "upnp/plt_service.h"
+#include "engine/upnp/plt_service.h"
 
 #include <QMap>
 #include <QTest>

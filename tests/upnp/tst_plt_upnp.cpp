@@ -2,9 +2,9 @@
 // start fail and leaves the library stopped, so that a later start tries
 // again. Runs in the box sandbox (the library needs its network).
 
+#include "engine/upnp/plt_mediarenderer.h"
+#include "engine/upnp/plt_upnp.h"
 #include "sandbox.h"
-#include "upnp/plt_mediarenderer.h"
-#include "upnp/plt_upnp.h"
 
 #include <QFile>
 #include <QTest>

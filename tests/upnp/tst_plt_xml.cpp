@@ -1,7 +1,7 @@
 // XML escaping of values from control points: what a parser reads back
 // must be exactly the (valid) text that went in.
 
-#include "upnp/plt_xml.h"
+#include "engine/upnp/plt_xml.h"
 
 #include <QTest>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 // The box's renderer: its action handlers, the bridge signals they emit and
 // the state writers of the now-playing page.
 
-#include "upnprenderer.h"
+#include "engine/upnprenderer.h"
 
 #include <QPointer>
 #include <QSignalSpy>

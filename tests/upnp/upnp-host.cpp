@@ -8,10 +8,10 @@
 // "stopped" and "started") and "quit"; the end of input quits too. Prints
 // "READY <uuid>" once the renderer is published.
 
-#include "cmpdcommunication.h"
-#include "enginetypes.h"
-#include "upnp/plt_upnp.h"
-#include "upnprenderer.h"
+#include "engine/cmpdcommunication.h"
+#include "engine/enginetypes.h"
+#include "engine/upnp/plt_upnp.h"
+#include "engine/upnprenderer.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

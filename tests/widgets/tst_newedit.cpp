@@ -1,4 +1,4 @@
-#include "newedit.h"
+#include "common/newedit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

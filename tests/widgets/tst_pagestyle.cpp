@@ -1,4 +1,4 @@
-#include "pagestyle.h"
+#include "common/pagestyle.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "waittips.h"
+#include "common/waittips.h"
 
-#include "globals.h"
+#include "common/globals.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "newedit.h"
-#include "widgetkeyboard.h"
+#include "common/newedit.h"
+#include "common/widgetkeyboard.h"
 
 #include <QDir>
 #include <QKeyEvent>

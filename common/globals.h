@@ -4,7 +4,7 @@
 // remote-control focus, the start-up gates and the focus-highlight
 // style sheets.
 
-#include "relaxedatomic.h"
+#include "common/relaxedatomic.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "globals.h"
+#include "common/globals.h"
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,0 +1,15 @@
+#include "common/plainmessage.h"
+
+#include "common/pagestyle.h"
+
+#include <QMessageBox>
+
+void showPlainMessage(const QString& text)
+{
+    QMessageBox box;
+    box.setWindowFlags(Qt::FramelessWindowHint);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    PageStyle::apply(&box);
+    box.exec();
+}
