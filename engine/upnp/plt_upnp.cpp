@@ -113,7 +113,8 @@ std::string libraryInterface()
 }
 
 // True while an IPv6 address of `interfaceName` is still being checked for
-// duplicates: the library cannot bind its sockets yet.
+// duplicates: the library cannot bind its sockets yet. An address found to be
+// a duplicate stays so for good and does not hold the start back.
 bool hasTentativeAddress(const std::string& interfaceName)
 {
     std::ifstream table("/proc/net/if_inet6");
@@ -122,7 +123,8 @@ bool hasTentativeAddress(const std::string& interfaceName)
         std::istringstream fields(line);
         std::string address, index, prefix, scope, flags, name;
         fields >> address >> index >> prefix >> scope >> flags >> name;
-        if (name == interfaceName && (std::strtoul(flags.c_str(), nullptr, 16) & IFA_F_TENTATIVE))
+        const unsigned long state = std::strtoul(flags.c_str(), nullptr, 16);
+        if (name == interfaceName && (state & IFA_F_TENTATIVE) && !(state & IFA_F_DADFAILED))
             return true;
     }
     return false;
