@@ -4,6 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <ifaddrs.h>
+#include <linux/if_addr.h>
+#include <net/if.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
 #include <upnp.h>
 
 namespace {
@@ -87,6 +94,51 @@ int documentClose(UpnpWebFileHandle handle, const void*)
     return 0;
 }
 
+// The interface the library takes when none is named: the first one that is
+// up, not the loopback, and has an IPv4 address. Empty when there is none.
+std::string libraryInterface()
+{
+    ifaddrs* addresses = nullptr;
+    if (getifaddrs(&addresses) != 0)
+        return std::string();
+    std::string name;
+    for (const ifaddrs* entry = addresses; entry && name.empty(); entry = entry->ifa_next) {
+        const unsigned int flags = entry->ifa_flags;
+        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (flags & IFF_UP) &&
+            !(flags & IFF_LOOPBACK))
+            name = entry->ifa_name;
+    }
+    freeifaddrs(addresses);
+    return name;
+}
+
+// True while an IPv6 address of `interfaceName` is still being checked for
+// duplicates: the library cannot bind its sockets yet. An address found to be
+// a duplicate stays so for good and does not hold the start back.
+bool hasTentativeAddress(const std::string& interfaceName)
+{
+    std::ifstream table("/proc/net/if_inet6");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string address, index, prefix, scope, flags, name;
+        fields >> address >> index >> prefix >> scope >> flags >> name;
+        const unsigned long state = std::strtoul(flags.c_str(), nullptr, 16);
+        if (name == interfaceName && (state & IFA_F_TENTATIVE) && !(state & IFA_F_DADFAILED))
+            return true;
+    }
+    return false;
+}
+
+// A start of the library that fails half-way cannot be undone (its threads
+// stay behind, and the next start initialises the structures they still
+// use): the library is only started on an interface it can take.
+bool networkReadyForLibrary()
+{
+    const std::string name = libraryInterface();
+    return !name.empty() && !hasTentativeAddress(name);
+}
+
 void installDocumentCallbacks()
 {
     UpnpVirtualDir_set_GetInfoCallback(documentInfo);
@@ -143,6 +195,8 @@ NPT_Result PLT_UPnP::announce(PLT_DeviceHost& device)
 
 NPT_Result PLT_UPnP::startLibrary()
 {
+    if (!networkReadyForLibrary())
+        return NPT_FAILURE;
     PLT_UPnP* none = nullptr;
     if (!g_runningEngine.compare_exchange_strong(none, this))
         return NPT_ERROR_INVALID_STATE;

@@ -6,6 +6,7 @@
 #include "engine/upnp/plt_upnp.h"
 #include "sandbox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -13,6 +14,15 @@ namespace {
 // The UPnP library takes the sandbox's interface once its address is no
 // longer tentative.
 const int kInterfaceReadyMs = 10000;
+// As many starts as the now-playing page tries while the network stays down
+// for a few minutes.
+const int kStartsWithoutNetwork = 30;
+const int kThreadsEndMs = 5000;
+
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
 
 // A renderer whose services cannot be built until it is allowed: its
 // announcement fails.
@@ -34,6 +44,7 @@ class TestPltUPnP : public QObject
 private slots:
     void initTestCase();
     void failedAnnounceIsFailedStart();
+    void startsWithoutNetworkLeaveNothingBehind();
 };
 
 void TestPltUPnP::initTestCase()
@@ -65,6 +76,27 @@ void TestPltUPnP::failedAnnounceIsFailedStart()
     QVERIFY(renderer->IsAnnounced());
     upnp.Stop();
     QVERIFY(!renderer->IsAnnounced());
+}
+
+void TestPltUPnP::startsWithoutNetworkLeaveNothingBehind()
+{
+    PLT_UPnP upnp(1900, true);
+    NPT_Reference<PLT_DeviceHost> device(new PLT_MediaRenderer("Lurano by JKV QEL"));
+    upnp.AddDevice(device);
+    QCOMPARE(sandbox::shell("ip link set eth0 down"), 0);
+    const int threads = threadCount();
+    for (int i = 0; i < kStartsWithoutNetwork; ++i)
+        QVERIFY(NPT_FAILED(upnp.Start()));
+    QCOMPARE(threadCount(), threads);
+
+    QCOMPARE(sandbox::shell("ip link set eth0 up && ip route replace default via 192.168.77.1 dev eth0 && "
+                            "ip route replace 224.0.0.0/4 dev eth0"),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(upnp.Start()), kInterfaceReadyMs);
+    QVERIFY(device->IsAnnounced());
+    upnp.Stop();
+    // The library's workers end shortly after it is shut down.
+    QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, kThreadsEndMs);
 }
 
 QTEST_GUILESS_MAIN(TestPltUPnP)
