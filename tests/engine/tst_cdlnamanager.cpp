@@ -19,6 +19,9 @@ const char* const kServerPidFile = "/run/minidlna/minidlna.pid";
 const int kMediaChangeWithinMs = 9000;
 // Long enough for a command that was wrongly started to have run.
 const int kQuietMs = 1500;
+// Three restarts one after another, each stop allowed 2 s before a kill:
+// on a slow (sanitizer) build the last server is up well after 5 s.
+const int kRestartsWithinMs = 20000;
 
 QStringList serverCalls()
 {
@@ -164,7 +167,7 @@ void TestCDlnaManager::mediaChangesRestartTheServer()
     }
     const QStringList expected = atStart + QStringList{call("restart"), call("restart"), call("restart")};
     QTRY_COMPARE(serverCalls(), expected);
-    QTRY_VERIFY(serverPid() > 0 && serverPid() != before);
+    QTRY_VERIFY_WITH_TIMEOUT(serverPid() > 0 && serverPid() != before, kRestartsWithinMs);
 }
 
 // The real watcher on the media root drives the restart.
