@@ -24,6 +24,7 @@
 #include "engine/outputselector.h"
 #include "engine/upnpbridge.h"
 #include "main/audiosettings.h"
+#include "network/network.h"
 #include "network/setnetwork.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewdelegate.h"
@@ -563,14 +564,19 @@ void MainWindow::slotUsbUmountFailed(QString dev)
     showPlainMessage(tr("The disk could not be ejected: ") + dev);
 }
 
-// The network worker writes every line to the front panel. Until the
-// network page exists it is made here, with the connections that reach it.
+// The network worker writes every line to the front panel; the network
+// page makes it and owns its thread.
 void MainWindow::setupNetworkWorker()
 {
-    setNetwork = new SetNetwork(nullptr);
-    setNetworkThread = new QThread(this);
-    setNetwork->moveToThread(setNetworkThread);
-    setNetworkThread->start(QThread::InheritPriority);
+    // ---- Network page: interim set-up ------------------------------------
+    // The settings menu creates the network page and adds it to its page
+    // area; until the menu exists the page is made here, hidden. This block
+    // moves into the settings menu's set-up.
+    netWork = new NetWork(this);
+    netWork->hide();
+    setNetwork = netWork->setNetwork;
+    connect(netWork, SIGNAL(sigFinished()), this, SLOT(slot_hideWaitTips()));
+    // ---- end of the network page's interim set-up ------------------------
 
     connect(waittips, SIGNAL(sigSetShowOLED(QString)), setNetwork, SLOT(slotSetCmd(QString)),
             Qt::QueuedConnection);
@@ -732,11 +738,8 @@ void MainWindow::stopWorkerThreads()
     }
     delete udevMonitor;
     udevMonitor = nullptr;
-    if (setNetworkThread) {
-        if (endThread(setNetworkThread))
-            delete setNetwork;
-        setNetwork = nullptr;
-    }
+    // The network page ends its worker's thread itself.
+    setNetwork = nullptr;
 }
 
 MainWindow::~MainWindow()

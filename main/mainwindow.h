@@ -51,6 +51,7 @@ class CPlayUI;
 class CUdevEventMonitor;
 class Cmpdidleloop;
 class Cmpdstart;
+class NetWork;
 class NewEdit;
 class NewPushButton;
 class OutputSelector;
@@ -240,6 +241,8 @@ private:
     QTimer* usbHoldTimer = nullptr;
     SetNetwork* setNetwork = nullptr;
     QThread* setNetworkThread = nullptr;
+    // Network page: made here until the settings menu makes it.
+    NetWork* netWork = nullptr;
     OutputSelector* outputSelector = nullptr; // made on the first request
 
     // Remote control (main/mainwindowremote.cpp).

@@ -1,9 +1,15 @@
 #include "network/setnetwork.h"
 
 #include "common/audiooutputs.h"
+#include "common/ccommon.h"
 #include "common/frontpanelport.h"
 #include "common/globals.h"
+#include "network/addresstext.h"
 #include "network/netinterface.h"
+#include "network/pidfileprocess.h"
+#include "network/resolverfile.h"
+
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -24,6 +30,57 @@ constexpr const char* kAccessPointInterface = "uap0";
 constexpr const char* kWiredInterface = "eth0";
 
 constexpr const char* kWriteFailedText = "Server Recieve Data Failed!";
+
+// The interface numbers of the page's requests.
+constexpr int kWiredMode = 0;
+constexpr int kWirelessMode = 1;
+// Positions in the page's list of manual values.
+constexpr int kAddressEntry = 0;
+constexpr int kNetmaskEntry = 1;
+constexpr int kRouterEntry = 2;
+constexpr int kDnsEntry = 3;
+constexpr int kManualEntries = 4;
+// "route del default" removes one default route a call; there is one per
+// configured interface at most.
+constexpr int kMostDefaultRoutes = 4;
+// The access point's driver needs its interface to settle before it starts.
+constexpr unsigned long kAccessPointSettleMs = 1000;
+
+constexpr const char* kDhcpClient = "udhcpc";
+constexpr const char* kDhcpServer = "udhcpd";
+constexpr const char* kDhcpServerPidFile = "/var/run/udhcpd.pid";
+constexpr const char* kAccessPointNetmask = "255.255.255.0";
+
+QString dhcpClientPidFile(const char* ifname)
+{
+    return QStringLiteral("/var/run/udhcpc.%1.pid").arg(QLatin1String(ifname));
+}
+
+// Runs a command line for its effect. Its output is dropped, so that a
+// daemon it starts keeps no pipe of ours open.
+int run(const QString& cmd)
+{
+    return CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null"));
+}
+
+// The same for a command line the shell puts in the background.
+void runInBackground(const QString& cmd)
+{
+    CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null 2>&1 &"));
+}
+
+// The manual values as plain addresses, or empty when one is not an address.
+QStringList normalizedValues(const QStringList& values)
+{
+    QStringList plain;
+    for (int i = 0; i < kManualEntries; ++i) {
+        const QString address = AddressText::normalized(values.value(i));
+        if (address.isEmpty())
+            return {};
+        plain << address;
+    }
+    return plain;
+}
 
 // A blocking write to a panel that stopped reading would never return: the
 // port's writes do not block, and writeAll waits for room with its bound.
@@ -204,4 +261,188 @@ void SetNetwork::slot_SendWirelineIp(bool flag)
         wireline_ip.clear();
         slotGetNetworkWireless(ignored);
     }
+}
+
+// ------------------------------------------------------- configurations
+
+void SetNetwork::startDhcpClient(const char* ifname, bool background)
+{
+    const QString pidFile = dhcpClientPidFile(ifname);
+    PidFileProcess::stop(pidFile, QLatin1String(kDhcpClient));
+    const QString cmd = QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, QLatin1String(ifname));
+    if (background)
+        runInBackground(cmd);
+    else
+        run(cmd);
+}
+
+void SetNetwork::configNetworkAuto(int networkMode)
+{
+    QStringList list;
+    if (networkMode == kWirelessMode) {
+        run(QStringLiteral("iwconfig wlan0 mode Managed"));
+        run(QStringLiteral("ifconfig wlan0 up"));
+        startDhcpClient(kWirelessInterface, false);
+        const bool result = slotGetNetworkWireless(list);
+        emit sigSetWirelessAutoFinish(list, result);
+    } else if (networkMode == kWiredMode) {
+        // The switch may have taken the interface down.
+        run(QStringLiteral("ifconfig eth0 up"));
+        startDhcpClient(kWiredInterface, false);
+        const bool result = slotGetNetworkWireline(list);
+        emit sigSetWirelineAutoFinish(list, result);
+    }
+}
+
+// A DHCP request keeps the default route its client set; manual values end
+// with the default route through the router typed for the interface.
+void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStringList m_list)
+{
+    const bool dhcp = AddressText::isDhcpRequest(ipaddr);
+    if (networkMode == kWiredMode) {
+        run(QStringLiteral("ifconfig eth0 up"));
+        if (dhcp) {
+            startDhcpClient(kWiredInterface, false);
+            return;
+        }
+        PidFileProcess::stop(dhcpClientPidFile(kWiredInterface), QLatin1String(kDhcpClient));
+        const bool applied = slotSetNetWorkWireline(m_list) == 0;
+        if (applied) {
+            ::sync();
+            replaceDefaultRoute(m_list);
+        }
+        emit sigSetWirelineManualFinish(applied);
+    } else if (networkMode == kWirelessMode) {
+        if (dhcp) {
+            startDhcpClient(kWirelessInterface, true);
+            return;
+        }
+        PidFileProcess::stop(dhcpClientPidFile(kWirelessInterface), QLatin1String(kDhcpClient));
+        const bool applied = slotSetNetworkWireless(m_list) == 0;
+        if (applied) {
+            ::sync();
+            replaceDefaultRoute(m_list);
+        }
+        emit sigSetWirelessManualFinish(applied);
+    }
+}
+
+bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values)
+{
+    const QStringList plain = normalizedValues(values);
+    if (plain.isEmpty()) {
+        std::printf("%s: not an address among the manual values\n", ifname);
+        std::fflush(stdout);
+        return false;
+    }
+    run(QStringLiteral("ifconfig %1 %2 netmask %3")
+            .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
+                 CCommon::shellQuote(plain.at(kNetmaskEntry))));
+    if (!ResolverFile::write(plain.at(kDnsEntry)))
+        std::puts("the resolver file could not be written");
+    std::fflush(stdout);
+    return true;
+}
+
+void SetNetwork::replaceDefaultRoute(const QStringList& values)
+{
+    const QString router = AddressText::normalized(values.value(kRouterEntry));
+    for (int i = 0; i < kMostDefaultRoutes && run(QStringLiteral("route del default")) == 0; ++i) {
+    }
+    if (!router.isEmpty())
+        run(QStringLiteral("route add default gw ") + CCommon::shellQuote(router));
+}
+
+int SetNetwork::slotSetNetworkWireless(QStringList& m_list)
+{
+    if (CCommon::checkProceWorking(QStringLiteral("wpa_supplicant")) == 0) {
+        wireless_ip.clear();
+        write_port(wireline_up, wireline_ip);
+        return -1;
+    }
+    if (!applyManualValues(kWirelessInterface, m_list))
+        return -1;
+    wireless_ip = AddressText::normalized(m_list.at(kAddressEntry));
+    write_port(wireless_up, wireless_ip);
+    return 0;
+}
+
+int SetNetwork::slotSetNetWorkWireline(QStringList& m_list)
+{
+    if (!applyManualValues(kWiredInterface, m_list))
+        return -1;
+    wireline_ip = AddressText::normalized(m_list.at(kAddressEntry));
+    if (wireless_ip.isEmpty())
+        write_port(wireline_up, wireline_ip);
+    return 0;
+}
+
+void SetNetwork::slot_Setnetwork(bool flag)
+{
+    PidFileProcess::stop(QLatin1String(kDhcpServerPidFile), QLatin1String(kDhcpServer));
+    run(QStringLiteral("iwconfig wlan0 mode Managed"));
+    run(QStringLiteral("ifconfig wlan0 up"));
+    run(QStringLiteral("wpa_supplicant -Dwext -B -iwlan0 -c/opt/zorvik/wps.conf"));
+    if (!flag)
+        run(QStringLiteral("ifconfig wlan0 down"));
+}
+
+void SetNetwork::slot_SetnetworkAP(int, QString, bool, QStringList m_list)
+{
+    const QString address = AddressText::normalized(m_list.value(kAddressEntry));
+    if (address.isEmpty()) {
+        std::puts("access point: its address is not an address");
+        std::fflush(stdout);
+        return;
+    }
+    run(QStringLiteral("wpa_cli -iwlan0 term"));
+    run(QStringLiteral("ifconfig wlan0 0.0.0.0 "));
+    CCommon::sysCmdReturnStdOutPut(QStringLiteral("ifconfig %1 %2 netmask %3 up")
+                                       .arg(QLatin1String(kAccessPointInterface),
+                                            CCommon::shellQuote(address),
+                                            QLatin1String(kAccessPointNetmask)));
+    QThread::msleep(kAccessPointSettleMs);
+    CCommon::sysCmdReturnStdOutPut(QStringLiteral("iwpriv uap0 start"));
+    run(QStringLiteral("iwpriv uap0  bssstart"));
+    wireless_ip = address;
+    write_port(true, wireless_ip);
+    run(QStringLiteral("udhcpd /etc/udhcpd.conf"));
+}
+
+// ------------------------------------------------------ page's commands
+
+void SetNetwork::slotStopInterface(int networkMode)
+{
+    const char* ifname = networkMode == kWirelessMode ? kWirelessInterface
+                         : networkMode == kWiredMode  ? kWiredInterface
+                                                      : nullptr;
+    if (!ifname)
+        return;
+    PidFileProcess::stop(dhcpClientPidFile(ifname), QLatin1String(kDhcpClient));
+    run(QStringLiteral("ifconfig %1 down").arg(QLatin1String(ifname)));
+}
+
+void SetNetwork::slotConfigureAccessPoint(QString ssid, QString key)
+{
+    const QString setting = QStringLiteral("ASCII_CMD=AP_CFG,SSID=%1,SEC=WPA2-PSK,KEY=%2").arg(ssid, key);
+    CCommon::sysCmdReturnStdOutPut(QStringLiteral("iwpriv uap0 apcfg ") + CCommon::shellQuote(setting));
+}
+
+void SetNetwork::slotStopAccessPointServer()
+{
+    PidFileProcess::stop(QLatin1String(kDhcpServerPidFile), QLatin1String(kDhcpServer));
+    run(QStringLiteral("/etc/init.d/hostapd stop"));
+    CCommon::sysCmdReturnStdOutPut(QStringLiteral("iwpriv uap0 bssstop"));
+}
+
+void SetNetwork::slotShutAccessPoint()
+{
+    run(QStringLiteral("iwpriv uap0  bssstop"));
+    run(QStringLiteral("ifconfig uap0 down"));
+}
+
+void SetNetwork::slotSetDhcpRange(QString gateway, QString first, QString last)
+{
+    run(QStringLiteral("/mpd/setDhcp.sh %1 %2 %3 ")
+            .arg(CCommon::shellQuote(gateway), CCommon::shellQuote(first), CCommon::shellQuote(last)));
 }

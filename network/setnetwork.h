@@ -9,7 +9,10 @@
 // of the front-panel serial line: the audio output, the busy text, the volume
 // and the IP address of the box go out through its slots, one whole line at a
 // time, in the order the requests arrive. The configuration of the network
-// interfaces runs in the same thread.
+// interfaces runs in the same thread: DHCP or manual addresses on the wired
+// eth0 (interface 0) and the wireless wlan0 (interface 1), the resolver
+// file, the default route, the access point on uap0 and the return from it
+// to the Wi-Fi client.
 class SetNetwork : public QObject
 {
     Q_OBJECT
@@ -39,9 +42,24 @@ public:
     void opentty();
     int open_port(const char* path);
 
+    // Applies manual values {address, netmask, router, DNS server} to wlan0
+    // while wpa_supplicant runs: 0 applied, -1 refused (no Wi-Fi client, or
+    // a value that is not an address).
+    int slotSetNetworkWireless(QStringList& m_list);
+    // The same for eth0, without the Wi-Fi client test.
+    int slotSetNetWorkWireline(QStringList& m_list);
+
 signals:
     void sigSetVolumn(int hw_vol); // software volume after the clamp
     void sigShowVol(int hw_vol);   // hardware volume after the clamp
+
+    // Answers to the page: the values read from the interface after DHCP
+    // (address, netmask, gateway, DNS server; empty on failure) and success.
+    void sigSetWirelessAutoFinish(QStringList list, bool flag);
+    void sigSetWirelineAutoFinish(QStringList list, bool flag);
+    // Answers to a manual configuration: applied or refused.
+    void sigSetWirelessManualFinish(bool flag);
+    void sigSetWirelineManualFinish(bool flag);
 
 public slots:
     void slotSetCmd(QString cmd);
@@ -50,6 +68,33 @@ public slots:
     void slot_SendWirelessIp(bool flag);
     void slot_SendWirelineIp(bool flag);
 
+    // DHCP on interface networkMode (0 eth0, 1 wlan0); other values: nothing.
+    void configNetworkAuto(int networkMode);
+    // Manual values m_list {address, netmask, router, DNS server, router},
+    // or DHCP when ipaddr is exactly "0.0.0.0". useTips is not used.
+    void configNetworkManual(int networkMode, QString ipaddr, bool useTips, QStringList m_list);
+    // Back from the access point to the Wi-Fi client; wlan0 then stays up
+    // only when flag (the page's wireless switch) is on.
+    void slot_Setnetwork(bool flag);
+    // Starts the access point on uap0 with the first entry of m_list as its
+    // own address.
+    void slot_SetnetworkAP(int networkMode, QString ipaddr, bool useTips, QStringList m_list);
+
+    // The commands of the page's switches, run here rather than in the GUI
+    // thread. The interface (0 eth0, 1 wlan0) switched off: its DHCP client
+    // ends and it goes down.
+    void slotStopInterface(int networkMode);
+    // Hands the access point's name and pass phrase to the driver; the
+    // command line carries the key and is never printed.
+    void slotConfigureAccessPoint(QString ssid, QString key);
+    // Before the access point is started again at start-up: its DHCP
+    // server, hostapd and the driver's service stop.
+    void slotStopAccessPointServer();
+    // The access point switched off.
+    void slotShutAccessPoint();
+    // The range of the access point's DHCP server (board script).
+    void slotSetDhcpRange(QString gateway, QString first, QString last);
+
 private:
     // Sends one line through writeAll; prints the failure and returns false
     // when it could not be written whole.
@@ -57,6 +102,14 @@ private:
     // Address, netmask, gateway and DNS server of ifname; empty when the
     // interface has no address.
     QStringList readInterfaceValues(const char* ifname) const;
+    // Stops the DHCP client of ifname and starts a new one; in the
+    // foreground until it has a lease (or gave up) unless background.
+    void startDhcpClient(const char* ifname, bool background);
+    // Sets address and netmask of ifname and the resolver file from the
+    // manual values; false, nothing done, when a value is not an address.
+    bool applyManualValues(const char* ifname, const QStringList& values);
+    // The default route through the router that was typed for the interface.
+    void replaceDefaultRoute(const QStringList& values);
 
     QString wireless_ip;
     QString wireline_ip;

@@ -9,6 +9,7 @@
 #include "engine/cmpdcommunication.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
+#include "network/addresswatch.h"
 #include "screens/coveritem.h"
 #include "screens/cstyleditemdelegate.h"
 #include "screens/nowplayingformat.h"
@@ -64,6 +65,9 @@ const int kScrollBarHideMs = 1000;
 // first after a second, then each time twice as late, at most every 10 s.
 const int kUpnpStartFirstRetryMs = 1000;
 const int kUpnpStartLongestRetryMs = 10000;
+// Address changes come in bursts (a DHCP client removes the old address,
+// then sets the new one and its routes): the renderer looks once they settle.
+const int kAddressSettleMs = 300;
 // Fast seek: five seconds each way; forward past the end lands this many
 // seconds before it.
 const int kFastSeekSeconds = 5;
@@ -203,6 +207,9 @@ CPlayUI::CPlayUI(QWidget* parent)
     setupModeControls();
     resize(kPageWidth, kPageHeight);
     setupRenderer();
+    setupAddressWatch();
+    setupLinkIndicators();
+    setupStartQuestion();
 }
 
 // The renderer is withdrawn first, so that no control point request
@@ -212,6 +219,7 @@ CPlayUI::~CPlayUI()
     m_upnp.Stop();
     if (m_upnpBridge)
         disconnect(m_upnpBridge, nullptr, this, nullptr);
+    delete m_startQuestion;
     delete m_coverItem;
     m_coverItem = nullptr;
     m_rendererRef.Reset();
@@ -627,6 +635,30 @@ void CPlayUI::retryUpnpStart()
     if (!m_upnpOn || !NPT_FAILED(m_upnp.Start()))
         return;
     m_upnpStartTimer->start(qMin(2 * m_upnpStartTimer->interval(), kUpnpStartLongestRetryMs));
+}
+
+// When the address the renderer serves goes away or another interface takes
+// over, the renderer is started again on the new address and announced
+// there; with no address at all the start retries until one comes.
+void CPlayUI::setupAddressWatch()
+{
+    m_addressWatch = new AddressWatch(this);
+    m_addressSettleTimer = new QTimer(this);
+    m_addressSettleTimer->setSingleShot(true);
+    m_addressSettleTimer->setInterval(kAddressSettleMs);
+    connect(m_addressWatch, &AddressWatch::addressesChanged, m_addressSettleTimer,
+            static_cast<void (QTimer::*)()>(&QTimer::start));
+    connect(m_addressSettleTimer, &QTimer::timeout, this, &CPlayUI::followServedAddress);
+}
+
+void CPlayUI::followServedAddress()
+{
+    if (!m_upnpOn)
+        return;
+    if (m_upnp.IsRunning() && m_upnp.ServesCurrentAddress())
+        return;
+    m_upnp.Stop();
+    startUpnpEngine();
 }
 
 void CPlayUI::slotStopUpnp()

@@ -29,6 +29,7 @@ class QMessageBox;
 class QShowEvent;
 class QTimer;
 class Ui_CPlayUI;
+class AddressWatch;
 class UpnpBridge;
 class UpnpRenderer;
 
@@ -196,6 +197,15 @@ public slots:
     void slotUpnpOnSeek(long position);
     void slotUpnpOnSetVolume(int value);
 
+    // Link indicators, network pop-up and start-up question.
+    void slotIndicateWireline(bool running);
+    void slotIndicateWireless(bool running);
+    bool createNetworkWidget();
+    void slotWirelessLabelClicked();
+    void slotWirelineLabelClicked();
+    void slot_show_mes();
+    void slot_accept_mes();
+
     // Status, current song and queue row.
     void slotMPDStatus(MPDStatus status);
     void slotMPDPlayStatus(MPDStatus status);
@@ -236,6 +246,14 @@ private:
     UpnpRenderer* m_renderer = nullptr;
     NPT_Reference<PLT_DeviceHost> m_rendererRef;
     bool m_upnpOn = true;
+    // The renderer follows the box's address: a change is looked at once it
+    // has settled.
+    AddressWatch* m_addressWatch = nullptr;
+    QTimer* m_addressSettleTimer = nullptr;
+    // Link indicators, network pop-up and start-up question.
+    QWidget* m_networkWidget = nullptr;
+    QList<QObject*> m_startQuestionButtons;
+    int m_startQuestionIndex = 0;
     CStyledItemDelegate* m_delegate = nullptr;
 
     void makePlayModeIcons();
@@ -257,6 +275,11 @@ private:
     void switchRenderer(bool on);
     void startUpnpEngine();
     void retryUpnpStart();
+    void setupAddressWatch();
+    void followServedAddress();
+    void setupLinkIndicators();
+    void setupStartQuestion();
+    void showNetworkSection(QWidget* shown, QWidget* other, int menu);
 
     QList<NewPushButton*> playModeButtons() const;
 

@@ -3,6 +3,7 @@
 list(APPEND ZORVIK_SOURCES
   screens/cplayui.h
   screens/cplayui.cpp
+  screens/cplayuinetwork.cpp
   forms/cplayui.ui
   screens/coveritem.h
   screens/coveritem.cpp

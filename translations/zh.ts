@@ -729,4 +729,126 @@
         <translation>未找到该按键</translation>
     </message>
 </context>
+<context>
+    <name>NetWork</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Wireless:</source>
+        <translation>无线:</translation>
+    </message>
+    <message>
+        <source>AP:enable</source>
+        <translation>热点:开启</translation>
+    </message>
+    <message>
+        <source>AP:disable</source>
+        <translation>热点:关闭</translation>
+    </message>
+    <message>
+        <source>Network:</source>
+        <translation>网络:</translation>
+    </message>
+    <message>
+        <source>Choose Wireless Network</source>
+        <translation>选择无线网络</translation>
+    </message>
+    <message>
+        <source>DHCP:</source>
+        <translation>DHCP:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手动</translation>
+    </message>
+    <message>
+        <source>IPAddr:</source>
+        <translation>IP地址:</translation>
+    </message>
+    <message>
+        <source>Netmask:</source>
+        <translation>子网掩码:</translation>
+    </message>
+    <message>
+        <source>Router:</source>
+        <translation>路由器:</translation>
+    </message>
+    <message>
+        <source>DNS:</source>
+        <translation>DNS:</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Wireline:</source>
+        <translation>有线:</translation>
+    </message>
+    <message>
+        <source>enable</source>
+        <translation>开启</translation>
+    </message>
+    <message>
+        <source>status: enable</source>
+        <translation>状态:开启</translation>
+    </message>
+    <message>
+        <source>status: disable</source>
+        <translation>状态:关闭</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已连接</translation>
+    </message>
+    <message>
+        <source>Wireless Configurate Success</source>
+        <translation>无线配置成功</translation>
+    </message>
+    <message>
+        <source>Wireless Configurate Failed</source>
+        <translation>无线配置失败</translation>
+    </message>
+    <message>
+        <source>Wireline Configurate Success</source>
+        <translation>有线配置成功</translation>
+    </message>
+    <message>
+        <source>Wireline Configurate Failed</source>
+        <translation>有线配置失败</translation>
+    </message>
+    <message>
+        <source>WPA Pre-Shared Key Error</source>
+        <translation>WPA 预共享密钥错误</translation>
+    </message>
+    <message>
+        <source>WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK</source>
+        <translation>WPA-PSK 需要 8 到 63 个字符的密码或 64 位十六进制密钥</translation>
+    </message>
+</context>
+<context>
+    <name>CPlayUI</name>
+    <message>
+        <source>Whether to enter the home page?</source>
+        <translation>是否进入主页?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
 </TS>

@@ -729,4 +729,126 @@
         <translation>未找到該按鍵</translation>
     </message>
 </context>
+<context>
+    <name>NetWork</name>
+    <message>
+        <source>Form</source>
+        <translation>窗體</translation>
+    </message>
+    <message>
+        <source>Wireless:</source>
+        <translation>無線:</translation>
+    </message>
+    <message>
+        <source>AP:enable</source>
+        <translation>熱點:開啟</translation>
+    </message>
+    <message>
+        <source>AP:disable</source>
+        <translation>熱點:關閉</translation>
+    </message>
+    <message>
+        <source>Network:</source>
+        <translation>網絡:</translation>
+    </message>
+    <message>
+        <source>Choose Wireless Network</source>
+        <translation>選擇無線網絡</translation>
+    </message>
+    <message>
+        <source>DHCP:</source>
+        <translation>DHCP:</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>IPAddr:</source>
+        <translation>IP地址:</translation>
+    </message>
+    <message>
+        <source>Netmask:</source>
+        <translation>子網掩碼:</translation>
+    </message>
+    <message>
+        <source>Router:</source>
+        <translation>路由器:</translation>
+    </message>
+    <message>
+        <source>DNS:</source>
+        <translation>DNS:</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>應用</translation>
+    </message>
+    <message>
+        <source>Wireline:</source>
+        <translation>有線:</translation>
+    </message>
+    <message>
+        <source>enable</source>
+        <translation>開啟</translation>
+    </message>
+    <message>
+        <source>status: enable</source>
+        <translation>狀態:開啟</translation>
+    </message>
+    <message>
+        <source>status: disable</source>
+        <translation>狀態:關閉</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>未連接</translation>
+    </message>
+    <message>
+        <source>Connected</source>
+        <translation>已連接</translation>
+    </message>
+    <message>
+        <source>Wireless Configurate Success</source>
+        <translation>無線配置成功</translation>
+    </message>
+    <message>
+        <source>Wireless Configurate Failed</source>
+        <translation>無線配置失敗</translation>
+    </message>
+    <message>
+        <source>Wireline Configurate Success</source>
+        <translation>有線配置成功</translation>
+    </message>
+    <message>
+        <source>Wireline Configurate Failed</source>
+        <translation>有線配置失敗</translation>
+    </message>
+    <message>
+        <source>WPA Pre-Shared Key Error</source>
+        <translation>WPA 預共享密鑰錯誤</translation>
+    </message>
+    <message>
+        <source>WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK</source>
+        <translation>WPA-PSK 需要 8 到 63 個字元的密碼或 64 位十六進位密鑰</translation>
+    </message>
+</context>
+<context>
+    <name>CPlayUI</name>
+    <message>
+        <source>Whether to enter the home page?</source>
+        <translation>是否進入主頁?</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+</context>
 </TS>

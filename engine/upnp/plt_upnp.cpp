@@ -1,5 +1,6 @@
 #include "engine/upnp/plt_upnp.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <ifaddrs.h>
 #include <linux/if_addr.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -112,6 +114,28 @@ std::string libraryInterface()
     return name;
 }
 
+// True when `address` is an IPv4 address of the interface the library
+// would take now.
+bool onLibraryInterface(const std::string& address)
+{
+    const std::string name = libraryInterface();
+    if (name.empty())
+        return false;
+    ifaddrs* addresses = nullptr;
+    if (getifaddrs(&addresses) != 0)
+        return true;
+    bool found = false;
+    for (const ifaddrs* entry = addresses; entry && !found; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || name != entry->ifa_name)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        found = inet_ntop(AF_INET, &inet->sin_addr, text, sizeof text) && address == text;
+    }
+    freeifaddrs(addresses);
+    return found;
+}
+
 // True while an IPv6 address of `interfaceName` is still being checked for
 // duplicates: the library cannot bind its sockets yet. An address found to be
 // a duplicate stays so for good and does not hold the start back.
@@ -173,6 +197,15 @@ bool PLT_UPnP::IsRunning() const
 {
     std::lock_guard<std::mutex> state(m_stateMutex);
     return m_started;
+}
+
+bool PLT_UPnP::ServesCurrentAddress() const
+{
+    std::lock_guard<std::mutex> state(m_stateMutex);
+    if (!m_started)
+        return true;
+    const char* served = UpnpGetServerIpAddress();
+    return served && *served && onLibraryInterface(served);
 }
 
 bool PLT_UPnP::GetDocument(const std::string& path, std::string& content) const

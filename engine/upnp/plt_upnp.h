@@ -28,6 +28,11 @@ public:
     // started.
     NPT_Result Stop();
     bool IsRunning() const;
+    // False while the engine runs on an address that is gone, or no longer
+    // on the interface the library would take now (a new DHCP lease, wired
+    // to wireless, the access point on): it is then to be stopped and
+    // started again, which announces the devices at the new address.
+    bool ServesCurrentAddress() const;
 
     // The document at a URL path of the library's HTTP server.
     bool GetDocument(const std::string& path, std::string& content) const;

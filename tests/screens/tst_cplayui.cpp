@@ -9,6 +9,8 @@
 #include "engine/upnp/plt_service.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
+#include "modalwait.h"
+#include "network/network.h"
 #include "sandbox.h"
 #include "screens/coveritem.h"
 #include "screens/cplayui.h"
@@ -24,6 +26,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -134,6 +137,9 @@ private slots:
     void languageChangeKeepsSongAndVolume();
     void startUpDecision_data();
     void startUpDecision();
+    void startUpQuestion_data();
+    void startUpQuestion();
+    void linkIndicatorsAndPopup();
     void menuAndDriveButtonsKeepPictureAfterTap_data();
     void menuAndDriveButtonsKeepPictureAfterTap();
     void songLinesArePlainText();
@@ -180,9 +186,12 @@ void TestCPlayUI::cleanup()
     m_page.reset();
 }
 
-// One poll, with the page's own queued follow-ups.
+// One poll, with the page's own queued follow-ups. A first record that says
+// play brings the start-up question, answered No here.
 void TestCPlayUI::feed(const MPDStatus& status)
 {
+    if (!m_page->startUpDecided() && status.state == kPlay)
+        whenModalUp([](QWidget* question) { static_cast<QDialog*>(question)->reject(); });
     m_page->slotMPDStatus(status);
     QCoreApplication::processEvents();
 }
@@ -504,6 +513,85 @@ void TestCPlayUI::startUpDecision()
     QTest::qWait(1000); // nothing may follow: longer than the start-up delay
     QCOMPARE(disks.count(), state == kPlay ? 0 : 1);
     QCOMPARE(question.count(), state == kPlay ? 1 : 0);
+}
+
+// The question opens once the first record has been handled, so that the
+// page shows that record behind it; Yes stops MPD and a second later opens
+// the internal disks; No leaves both. The focus globals come back.
+void TestCPlayUI::startUpQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestCPlayUI::startUpQuestion()
+{
+    QFETCH(bool, yes);
+    QSignalSpy disks(m_page->ui->btnDisk, &QAbstractButton::clicked);
+    QSignalSpy stop(m_page.get(), &CPlayUI::sigPlayStop);
+    current_menu = 4;
+    current_page = 0;
+    QString timeShown;
+    int menuWhileAsked = -1;
+    QString text;
+    whenModalUp([&](QWidget* modal) {
+        auto* question = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(question);
+        text = question->text();
+        timeShown = m_page->ui->lableElaspedTime->text();
+        menuWhileAsked = current_menu;
+        question->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    m_page->slotMPDStatus(makeStatus(kPlay, 0, 7, 10));
+    QCOMPARE(timeShown, QString()); // not asked inside the record's handling
+    QTRY_COMPARE(text, QStringLiteral("Whether to enter the home page?"));
+    QCOMPARE(timeShown, QStringLiteral("0:07"));
+    QCOMPARE(menuWhileAsked, 10);
+    QCOMPARE(int(current_menu), 4);
+    QCOMPARE(int(current_page), 0);
+    QCOMPARE(stop.count(), yes ? 1 : 0);
+    if (yes)
+        QTRY_COMPARE(disks.count(), 1);
+    else
+        QCOMPARE(disks.count(), 0);
+}
+
+// The indicators follow the link reports; a click shows a section of the
+// network page in the pop-up, a second click closes it, the other
+// indicator swaps the section in place.
+void TestCPlayUI::linkIndicatorsAndPopup()
+{
+    m_page->show();
+    const QImage wiredDown = m_page->ui->labelWireLine->pixmap(Qt::ReturnByValue).toImage();
+    const QImage wirelessDown = m_page->ui->labelWireLess->pixmap(Qt::ReturnByValue).toImage();
+    m_page->slotIndicateWireline(true);
+    m_page->slotIndicateWireless(true);
+    QVERIFY(m_page->ui->labelWireLine->pixmap(Qt::ReturnByValue).toImage() != wiredDown);
+    QVERIFY(m_page->ui->labelWireLess->pixmap(Qt::ReturnByValue).toImage() != wirelessDown);
+    m_page->slotIndicateWireless(false);
+    QCOMPARE(m_page->ui->labelWireLess->pixmap(Qt::ReturnByValue).toImage(), wirelessDown);
+
+    QWidget wireless;
+    QWidget wired;
+    NetWork::widgetWireless = &wireless;
+    NetWork::widgetWireline = &wired;
+    m_page->slotWirelessLabelClicked();
+    auto* popup = m_page->findChild<QWidget*>(QStringLiteral("networkWidget"));
+    QVERIFY(popup && popup->isVisible());
+    QCOMPARE(wireless.parentWidget(), popup);
+    QVERIFY(wireless.isVisible());
+    QCOMPARE(int(current_menu), 5);
+    m_page->slotWirelineLabelClicked();
+    QVERIFY(wired.isVisible() && !wireless.isVisible());
+    QCOMPARE(int(current_menu), 6);
+    m_page->slotWirelineLabelClicked();
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(int(current_menu), 4);
+    wired.setParent(nullptr);
+    wireless.setParent(nullptr);
+    NetWork::widgetWireless = nullptr;
+    NetWork::widgetWireline = nullptr;
 }
 
 void TestCPlayUI::menuAndDriveButtonsKeepPictureAfterTap_data()

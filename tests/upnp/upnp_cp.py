@@ -13,6 +13,8 @@ the sandbox's music are started here.
     upnp_cp.py push TRACK           (push a track of the music to the program)
     upnp_cp.py inject TRACK         (push a URI with MPD commands after line feeds)
     upnp_cp.py actions TRACK        (call every listed action with valid arguments)
+    upnp_cp.py moved NEW[,OLD] SECONDS  (the renderer is found at NEW, and no
+                                    announcement or answer names OLD)
 """
 
 import faulthandler
@@ -948,6 +950,30 @@ def announced(seconds):
     return 0 if found else 1
 
 
+def location_host(location):
+    return urllib.parse.urlparse(location).hostname
+
+
+def moved(addresses, seconds):
+    """Exit 0 when, within SECONDS, a fresh control point finds the renderer
+    at the address NEW, and no SSDP message it saw meanwhile names OLD."""
+    new, _, old = addresses.partition(",")
+    seen = []
+    cp = ControlPoint()
+    browser = GSSDP.ResourceBrowser.new(cp.context, RENDERER_TYPE)
+    browser.connect("resource-available", lambda _b, _usn, locations: seen.extend(locations))
+    browser.set_active(True)
+
+    def found_at_new():
+        return any(d.get_friendly_name() == FRIENDLY_NAME and location_host(d.get_location()) == new
+                   for d in cp.devices.values())
+    found = cp.pump_until(found_at_new, float(seconds))
+    stale = [loc for loc in seen if old and location_host(loc) == old]
+    print("found at %s" % new if found else "not found at %s" % new)
+    print("locations seen: %s" % " ".join(sorted(set(seen))))
+    return 0 if found and not stale else 1
+
+
 def push(track):
     """The whole program as renderer: push TRACK (relative to the music,
     served here over HTTP), then it plays and GetPositionInfo follows."""
@@ -1011,11 +1037,12 @@ def actions(track):
 def main():
     faulthandler.register(signal.SIGUSR1)  # a hung run can be asked where it stands
     modes = {"acceptance": acceptance, "stress": stress, "bench": bench, "announced": announced, "push": push,
-             "inject": inject, "actions": actions}
-    if len(sys.argv) != 3 or sys.argv[1] not in modes:
+             "inject": inject, "actions": actions, "moved": moved}
+    arguments = 3 if len(sys.argv) > 1 and sys.argv[1] == "moved" else 2
+    if len(sys.argv) != arguments + 1 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
-    return modes[sys.argv[1]](sys.argv[2])
+    return modes[sys.argv[1]](*sys.argv[2:])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,622 @@
+#include "network/network.h"
+#include "ui_network.h"
+
+#include "common/ccommon.h"
+#include "common/globals.h"
+#include "common/messagebox.h"
+#include "common/newedit.h"
+#include "common/pagestyle.h"
+#include "common/threadending.h"
+#include "common/widgetkeyboard.h"
+#include "network/addresstext.h"
+#include "network/setnetwork.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QRegExpValidator>
+#include <QSettings>
+#include <QThread>
+#include <QTimer>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+const int kWiredMode = 0;
+const int kWirelessMode = 1;
+// The pass phrase of the access point: WPA's bounds in bytes.
+const int kApKeyShortest = 8;
+const int kApKeyLongest = 64;
+const unsigned long kWorkerStopWaitMs = 5000;
+
+const char kAddressPattern[] = "((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)";
+const char kAddressMask[] = "000.000.000.000;";
+
+const char kWirelessEnable[] = "wireless_enable";
+const char kWirelessAuto[] = "wireless_auto";
+const char kWirelessManual[] = "wireless_manual";
+const char kWirelessIpaddr[] = "wireless_ipaddr";
+const char kWirelessNetmask[] = "wireless_netmask";
+const char kWirelessRouter[] = "wireless_router";
+const char kWirelessDns[] = "wireless_dns";
+const char kWirelessNetState[] = "wireless_net_state";
+const char kWirelineEnable[] = "wireline_enable";
+const char kWirelineAuto[] = "wireline_auto";
+const char kWirelineManual[] = "wireline_manual";
+const char kWirelineIpaddr[] = "wireline_ipaddr";
+const char kWirelineNetmask[] = "wireline_netmask";
+const char kWirelineRouter[] = "wireline_router";
+const char kWirelineDns[] = "wireline_dns";
+const char kWiredApplyIpaddr[] = "ipaddr";
+const char kWirelessAp[] = "wireless_ap";
+const char kWirelessSsid[] = "wireless_ssid";
+const char kWirelessApPassword[] = "wireless_appwd";
+const char kWirelessGateway[] = "wireless_gatewat";
+
+const char kWirelessLoadIpaddr[] = "192.168.1.193";
+const char kWirelessApplyIpaddr[] = "192.168.1.33";
+const char kWirelineLoadIpaddr[] = "192.168.1.194";
+const char kWiredApplyDefault[] = "192.168.1.32";
+const char kDefaultNetmask[] = "255.255.255.0";
+const char kDefaultRouter[] = "192.168.1.1";
+const char kApStartSsid[] = "XXUXH7";
+const char kApDialogSsid[] = "RENKO";
+// The product's default access-point pass phrase.
+const char kApDefaultKey[] = "5917350826";
+const char kApDefaultGateway[] = "192.168.3.1";
+const char kApNetmask[] = "255.255.255.0";
+
+QString str(const char* text)
+{
+    return QString::fromLatin1(text);
+}
+
+// Every writer keeps the settings file private (it holds pass phrases) and
+// flushes the file systems off the GUI thread.
+QString privateConfigFile()
+{
+    CCommon::makePrivateFile(str(kConfigIni));
+    return str(kConfigIni);
+}
+
+class ConfigWriter
+{
+public:
+    ConfigWriter() : settings(privateConfigFile(), QSettings::IniFormat) {}
+    ~ConfigWriter()
+    {
+        settings.sync();
+        std::thread([] { ::sync(); }).detach();
+    }
+    QSettings settings;
+};
+
+QString readText(const char* key, const QString& fallback)
+{
+    const QSettings settings(str(kConfigIni), QSettings::IniFormat);
+    return settings.value(str(key), fallback).toString();
+}
+
+bool readFlag(const char* key, int fallback)
+{
+    const QSettings settings(str(kConfigIni), QSettings::IniFormat);
+    return settings.value(str(key), fallback).toBool();
+}
+} // namespace
+
+const int NetWork::kResultBoxMs = 3000;
+QWidget* NetWork::widgetWireless = nullptr;
+QWidget* NetWork::widgetWireline = nullptr;
+
+NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocusWidgets(new QList<QObject*>)
+{
+    startWorker();
+    ui->setupUi(this);
+    connect(ui->btnNetwork, SIGNAL(clicked()), this, SLOT(slotHandleBtnWireless()));
+    setUpEdits();
+    loadConfigsWireless();
+    loadConfigsWireline();
+    PageStyle::apply(this);
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(widget))
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
+    connectControls();
+    connectWorker();
+    widgetWireless = ui->widgetWireless;
+    widgetWireline = ui->widgetWireline;
+    startingUp = true;
+    slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
+    slotBtnWirelineSW(ui->btnWirelineSW->isChecked());
+    startingUp = false;
+    restoreAccessPoint();
+}
+
+// The page lives as long as the program on the box; one that is destroyed
+// (a test) ends the worker's thread first.
+NetWork::~NetWork()
+{
+    if (widgetWireless == ui->widgetWireless)
+        widgetWireless = nullptr;
+    if (widgetWireline == ui->widgetWireline)
+        widgetWireline = nullptr;
+    if (ThreadEnding::endWithin(networkThread, kWorkerStopWaitMs))
+        delete setNetwork;
+    delete apFocusWidgets;
+    delete ui;
+}
+
+void NetWork::startWorker()
+{
+    setNetwork = new SetNetwork(nullptr);
+    networkThread = new QThread(this);
+    setNetwork->moveToThread(networkThread);
+    networkThread->start(QThread::InheritPriority);
+}
+
+void NetWork::setUpEdits()
+{
+    auto* validator = new QRegExpValidator(QRegExp(str(kAddressPattern)), this);
+    for (NewEdit* edit : findChildren<NewEdit*>()) {
+        edit->setValidator(validator);
+        edit->setInputMask(str(kAddressMask));
+    }
+}
+
+void NetWork::connectControls()
+{
+    connect(ui->btnAutoWireless, SIGNAL(clicked()), this, SLOT(slotBtnAutoWireless()), Qt::UniqueConnection);
+    connect(ui->btnManualWireless, SIGNAL(clicked()), this, SLOT(slotBtnManualWireless()),
+            Qt::UniqueConnection);
+    connect(ui->btnNetWorkApplyWireless, SIGNAL(clicked()), this, SLOT(slotBtnApplyNetworkWireless()),
+            Qt::QueuedConnection);
+    connect(ui->btnWirelessSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelessSW(bool)));
+    connect(ui->btnAutoWireline, SIGNAL(clicked()), this, SLOT(slotBtnAutoWireline()), Qt::UniqueConnection);
+    connect(ui->btnManualWireline, SIGNAL(clicked()), this, SLOT(slotBtnManualWireline()),
+            Qt::UniqueConnection);
+    connect(ui->btnNetWorkApplyWireline, SIGNAL(clicked()), this, SLOT(slotBtnApplyNetworkWireline()),
+            Qt::UniqueConnection);
+    connect(ui->btnWirelineSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelineSW(bool)));
+    connect(ui->btnAP, SIGNAL(clicked(bool)), this, SLOT(slotEnable_AP()), Qt::UniqueConnection);
+}
+
+void NetWork::connectWorker()
+{
+    connect(this, SIGNAL(sigsetWirelessAuto(int)), setNetwork, SLOT(configNetworkAuto(int)));
+    connect(this, SIGNAL(sigsetWirelineAuto(int)), setNetwork, SLOT(configNetworkAuto(int)));
+    connect(this, SIGNAL(sigsetWirelessManual(int, QString, bool, QStringList)), setNetwork,
+            SLOT(configNetworkManual(int, QString, bool, QStringList)));
+    connect(this, SIGNAL(sigsetWirelineManual(int, QString, bool, QStringList)), setNetwork,
+            SLOT(configNetworkManual(int, QString, bool, QStringList)));
+    connect(this, SIGNAL(sigsetWirelessAP(int, QString, bool, QStringList)), setNetwork,
+            SLOT(slot_SetnetworkAP(int, QString, bool, QStringList)));
+    connect(this, SIGNAL(sigSetWireless(bool)), setNetwork, SLOT(slot_Setnetwork(bool)));
+    // The start-up share remount is the worker's once the share page has it.
+    if (setNetwork->metaObject()->indexOfSlot("slot_auto_mount()") >= 0)
+        connect(this, SIGNAL(sigAutoMount()), setNetwork, SLOT(slot_auto_mount()));
+    connect(this, SIGNAL(sigStopInterface(int)), setNetwork, SLOT(slotStopInterface(int)));
+    connect(this, SIGNAL(sigConfigureAccessPoint(QString, QString)), setNetwork,
+            SLOT(slotConfigureAccessPoint(QString, QString)));
+    connect(this, SIGNAL(sigStopAccessPointServer()), setNetwork, SLOT(slotStopAccessPointServer()));
+    connect(this, SIGNAL(sigShutAccessPoint()), setNetwork, SLOT(slotShutAccessPoint()));
+    connect(this, SIGNAL(sigSetDhcpRange(QString, QString, QString)), setNetwork,
+            SLOT(slotSetDhcpRange(QString, QString, QString)));
+    connect(setNetwork, SIGNAL(sigSetWirelessAutoFinish(QStringList, bool)), this,
+            SLOT(slotSetWirelessAutoFinish(QStringList, bool)));
+    connect(setNetwork, SIGNAL(sigSetWirelineAutoFinish(QStringList, bool)), this,
+            SLOT(slotSetWirelineAutoFinish(QStringList, bool)));
+    connect(setNetwork, SIGNAL(sigSetWirelessManualFinish(bool)), this,
+            SLOT(slotSetWirelessManualFinish(bool)));
+    connect(setNetwork, SIGNAL(sigSetWirelineManualFinish(bool)), this,
+            SLOT(slotSetWirelineManualFinish(bool)));
+}
+
+// ------------------------------------------------------------ settings
+
+void NetWork::loadConfigsWireless()
+{
+    const QSettings settings(str(kConfigIni), QSettings::IniFormat);
+    ui->btnWirelessSW->setChecked(settings.value(str(kWirelessEnable), 1).toBool());
+    setSwitchText(ui->btnWirelessSW);
+    ui->btnAutoWireless->setChecked(settings.value(str(kWirelessAuto), 1).toBool());
+    ui->btnManualWireless->setChecked(settings.value(str(kWirelessManual), 0).toBool());
+    ui->edtIpaddrWireless->setText(settings.value(str(kWirelessIpaddr), str(kWirelessLoadIpaddr)).toString());
+    ui->edtNetmaskWireless->setText(settings.value(str(kWirelessNetmask), str(kDefaultNetmask)).toString());
+    ui->edtRouterWireless->setText(settings.value(str(kWirelessRouter), str(kDefaultRouter)).toString());
+    ui->edtDnsWireless->setText(settings.value(str(kWirelessDns), str(kDefaultRouter)).toString());
+    ui->btnNetwork->setText(settings.value(str(kWirelessNetState), tr("Not Connected")).toString());
+    setModeWireless(ui->btnManualWireless->isChecked());
+}
+
+void NetWork::loadConfigsWireline()
+{
+    const QSettings settings(str(kConfigIni), QSettings::IniFormat);
+    ui->btnWirelineSW->setChecked(settings.value(str(kWirelineEnable), 1).toBool());
+    setSwitchText(ui->btnWirelineSW);
+    ui->btnAutoWireline->setChecked(settings.value(str(kWirelineAuto), 1).toBool());
+    ui->btnManualWireline->setChecked(settings.value(str(kWirelineManual), 0).toBool());
+    ui->edtIpaddrWireline->setText(settings.value(str(kWirelineIpaddr), str(kWirelineLoadIpaddr)).toString());
+    ui->edtNetmaskWireline->setText(settings.value(str(kWirelineNetmask), str(kDefaultNetmask)).toString());
+    ui->edtRouterWireline->setText(settings.value(str(kWirelineRouter), str(kDefaultRouter)).toString());
+    ui->edtDnsWireline->setText(settings.value(str(kWirelineDns), str(kDefaultRouter)).toString());
+    setModeWireline(ui->btnManualWireline->isChecked());
+}
+
+void NetWork::saveConfigsWireless()
+{
+    ConfigWriter writer;
+    writer.settings.setValue(str(kWirelessEnable), ui->btnWirelessSW->isChecked());
+    writer.settings.setValue(str(kWirelessAuto), ui->btnAutoWireless->isChecked());
+    writer.settings.setValue(str(kWirelessManual), ui->btnManualWireless->isChecked());
+    writer.settings.setValue(str(kWirelessIpaddr), ui->edtIpaddrWireless->text().trimmed());
+    writer.settings.setValue(str(kWirelessNetmask), ui->edtNetmaskWireless->text().trimmed());
+    writer.settings.setValue(str(kWirelessRouter), ui->edtRouterWireless->text().trimmed());
+    writer.settings.setValue(str(kWirelessDns), ui->edtDnsWireless->text().trimmed());
+    writer.settings.setValue(str(kWirelessNetState), ui->btnNetwork->text().trimmed());
+}
+
+void NetWork::saveConfigsWireline()
+{
+    ConfigWriter writer;
+    writer.settings.setValue(str(kWirelineEnable), ui->btnWirelineSW->isChecked());
+    writer.settings.setValue(str(kWirelineAuto), ui->btnAutoWireline->isChecked());
+    writer.settings.setValue(str(kWirelineManual), ui->btnManualWireline->isChecked());
+    writer.settings.setValue(str(kWirelineIpaddr), ui->edtIpaddrWireline->text().trimmed());
+    writer.settings.setValue(str(kWirelineNetmask), ui->edtNetmaskWireline->text().trimmed());
+    writer.settings.setValue(str(kWirelineRouter), ui->edtRouterWireline->text().trimmed());
+    writer.settings.setValue(str(kWirelineDns), ui->edtDnsWireline->text().trimmed());
+}
+
+// ---------------------------------------------------------- mode buttons
+
+void NetWork::setEditsMode(QWidget* section, bool manual)
+{
+    for (NewEdit* edit : section->findChildren<NewEdit*>()) {
+        edit->setEnabled(manual);
+        edit->setFocusPolicy(Qt::ClickFocus);
+        if (manual)
+            connect(edit, SIGNAL(clicked()), this, SLOT(slotShowKeyboard()), Qt::UniqueConnection);
+        else
+            disconnect(edit, SIGNAL(clicked()), this, SLOT(slotShowKeyboard()));
+    }
+}
+
+void NetWork::setModeWireless(bool manual)
+{
+    setEditsMode(ui->widgetWireless, manual);
+}
+
+void NetWork::setModeWireline(bool manual)
+{
+    setEditsMode(ui->widgetWireline, manual);
+}
+
+void NetWork::slotBtnAutoWireless()
+{
+    setModeWireless(false);
+}
+
+void NetWork::slotBtnManualWireless()
+{
+    setModeWireless(true);
+}
+
+void NetWork::slotBtnAutoWireline()
+{
+    setModeWireline(false);
+}
+
+void NetWork::slotBtnManualWireline()
+{
+    setModeWireline(true);
+}
+
+void NetWork::slotShowKeyboard()
+{
+    if (auto* edit = qobject_cast<NewEdit*>(sender()))
+        WidgetKeyboard::editText(edit, QLineEdit::Normal, true);
+}
+
+// ----------------------------------------------------------------- apply
+
+QStringList NetWork::manualValues(const QList<NewEdit*>& edits) const
+{
+    QStringList values;
+    for (NewEdit* edit : edits) {
+        const QString address = AddressText::normalized(edit->text());
+        if (address.isEmpty())
+            return {};
+        values << address;
+    }
+    values << values.at(2);
+    return values;
+}
+
+// A manual request whose values are not all addresses is refused here: the
+// failure box shows and nothing reaches the worker.
+void NetWork::slotBtnApplyNetworkWireless(bool useTips)
+{
+    const QString ipaddr = readText(kWirelessIpaddr, str(kWirelessApplyIpaddr));
+    if (ui->btnWirelessSW->isChecked()) {
+        const bool manual = !ui->btnAutoWireless->isChecked();
+        quietWirelessAnswer = startingUp && !(manual && AddressText::isDhcpRequest(ipaddr));
+        if (!manual) {
+            emit sigsetWirelessAuto(kWirelessMode);
+        } else {
+            const QStringList values = manualValues(
+                {ui->edtIpaddrWireless, ui->edtNetmaskWireless, ui->edtRouterWireless, ui->edtDnsWireless});
+            if (values.isEmpty())
+                showResult(tr("Wireless Configurate Failed"), quietWirelessAnswer);
+            else
+                emit sigsetWirelessManual(kWirelessMode, ipaddr, useTips, values);
+        }
+    }
+    ConfigWriter writer;
+    writer.settings.setValue(str(kWirelessEnable), ui->btnWirelessSW->isChecked());
+}
+
+void NetWork::slotBtnApplyNetworkWireline(bool useTips)
+{
+    const QString ipaddr = readText(kWiredApplyIpaddr, str(kWiredApplyDefault));
+    if (ui->btnWirelineSW->isChecked()) {
+        const bool manual = !ui->btnAutoWireline->isChecked();
+        quietWirelineAnswer = startingUp && !(manual && AddressText::isDhcpRequest(ipaddr));
+        if (!manual) {
+            emit sigsetWirelineAuto(kWiredMode);
+        } else {
+            const QStringList values = manualValues(
+                {ui->edtIpaddrWireline, ui->edtNetmaskWireline, ui->edtRouterWireline, ui->edtDnsWireline});
+            if (values.isEmpty())
+                showResult(tr("Wireline Configurate Failed"), quietWirelineAnswer);
+            else
+                emit sigsetWirelineManual(kWiredMode, ipaddr, useTips, values);
+        }
+    }
+    ConfigWriter writer;
+    writer.settings.setValue(str(kWirelineEnable), ui->btnWirelineSW->isChecked());
+}
+
+// -------------------------------------------------------------- switches
+
+void NetWork::setSwitchText(QPushButton* button)
+{
+    button->setText(button->isChecked() ? tr("status: enable") : tr("status: disable"));
+}
+
+void NetWork::slotBtnWirelessSW(bool checked)
+{
+    setSwitchText(ui->btnWirelessSW);
+    if (checked) {
+        slotBtnApplyNetworkWireless(true);
+        return;
+    }
+    emit sigStopInterface(kWirelessMode);
+    ui->btnNetwork->setText(tr("Not Connected"));
+    currentSsid.clear();
+}
+
+void NetWork::slotBtnWirelineSW(bool checked)
+{
+    setSwitchText(ui->btnWirelineSW);
+    if (checked)
+        slotBtnApplyNetworkWireline(true);
+    else
+        emit sigStopInterface(kWiredMode);
+}
+
+// --------------------------------------------------------------- answers
+
+void NetWork::showResult(const QString& text, bool& quiet)
+{
+    if (quiet) {
+        quiet = false;
+        return;
+    }
+    MessageBox box(kResultBoxMs);
+    box.setWindowFlags(Qt::FramelessWindowHint);
+    PageStyle::apply(&box);
+    box.label->setText(text);
+    box.exec();
+}
+
+void NetWork::slotSetWirelessAutoFinish(QStringList list, bool flag)
+{
+    if (!flag) {
+        showResult(tr("Wireless Configurate Failed"), quietWirelessAnswer);
+        return;
+    }
+    ui->edtIpaddrWireless->setText(list.value(0));
+    ui->edtNetmaskWireless->setText(list.value(1));
+    ui->edtRouterWireless->setText(list.value(2));
+    ui->edtDnsWireless->setText(list.value(3));
+    saveConfigsWireless();
+    showResult(tr("Wireless Configurate Success"), quietWirelessAnswer);
+}
+
+void NetWork::slotSetWirelineAutoFinish(QStringList list, bool flag)
+{
+    if (!flag) {
+        showResult(tr("Wireline Configurate Failed"), quietWirelineAnswer);
+        return;
+    }
+    ui->edtIpaddrWireline->setText(list.value(0));
+    ui->edtNetmaskWireline->setText(list.value(1));
+    ui->edtRouterWireline->setText(list.value(2));
+    ui->edtDnsWireline->setText(list.value(3));
+    saveConfigsWireline();
+    showResult(tr("Wireline Configurate Success"), quietWirelineAnswer);
+}
+
+void NetWork::slotSetWirelessManualFinish(bool flag)
+{
+    if (flag)
+        saveConfigsWireless();
+    showResult(flag ? tr("Wireless Configurate Success") : tr("Wireless Configurate Failed"),
+               quietWirelessAnswer);
+}
+
+void NetWork::slotSetWirelineManualFinish(bool flag)
+{
+    if (flag)
+        saveConfigsWireline();
+    showResult(flag ? tr("Wireline Configurate Success") : tr("Wireline Configurate Failed"),
+               quietWirelineAnswer);
+}
+
+// -------------------------------------------------- Wi-Fi chooser hand-off
+
+// The chooser comes with the Wi-Fi dialogs; until then the button does
+// nothing.
+void NetWork::slotHandleBtnWireless()
+{
+    if (!ui->btnWirelessSW->isChecked() || !wirelessDialog)
+        return;
+}
+
+void NetWork::slotCheckWirelessStatus()
+{
+    emit sigFinished();
+}
+
+void NetWork::slotHandleWirelessStatus(QString, QString) {}
+
+// ---------------------------------------------------------- access point
+
+void NetWork::restoreAccessPoint()
+{
+    emit sigConfigureAccessPoint(readText(kWirelessSsid, str(kApStartSsid)),
+                                 readText(kWirelessApPassword, str(kApDefaultKey)));
+    apEnabled = readFlag(kWirelessAp, 0);
+    if (apEnabled) {
+        emit sigStopAccessPointServer();
+        Enable_AP();
+    } else {
+        ui->btnAP->setText(tr("AP:disable"));
+    }
+}
+
+QStringList NetWork::apDhcpRange(const QString& gateway)
+{
+    return AddressText::dhcpRange(gateway);
+}
+
+// Switching on goes through the access-point dialog, which comes with the
+// Wi-Fi dialogs; switching off needs none.
+void NetWork::slotEnable_AP()
+{
+    if (!apEnabled)
+        return;
+    apEnabled = false;
+    {
+        ConfigWriter writer;
+        writer.settings.setValue(str(kWirelessAp), apEnabled);
+    }
+    Enable_AP();
+}
+
+bool NetWork::acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway)
+{
+    const int length = typedPassword.toLocal8Bit().size();
+    if (length < kApKeyShortest || length > kApKeyLongest) {
+        QMessageBox box(QMessageBox::Warning, tr("WPA Pre-Shared Key Error"),
+                        tr("WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK"),
+                        QMessageBox::Ok, this);
+        box.setDefaultButton(QMessageBox::Ok);
+        apMessageBox = &box;
+        box.exec();
+        apMessageBox = nullptr;
+        return false;
+    }
+    const QString password = typedPassword.trimmed();
+    const QString storedSsid = readText(kWirelessSsid, str(kApDialogSsid));
+    const QString storedPassword = readText(kWirelessApPassword, QString());
+    const QString storedGateway = readText(kWirelessGateway, str(kApDefaultGateway));
+    ConfigWriter writer;
+    if (ssid != storedSsid || password != storedPassword) {
+        writer.settings.setValue(str(kWirelessSsid), ssid);
+        writer.settings.setValue(str(kWirelessApPassword), password);
+        emit sigConfigureAccessPoint(ssid, password);
+    }
+    if (gateway != storedGateway) {
+        writer.settings.setValue(str(kWirelessGateway), gateway);
+        const QStringList range = apDhcpRange(gateway);
+        emit sigSetDhcpRange(gateway, range.at(0), range.at(1));
+    }
+    apEnabled = true;
+    writer.settings.setValue(str(kWirelessAp), apEnabled);
+    writer.settings.sync();
+    Enable_AP();
+    return true;
+}
+
+void NetWork::Enable_AP()
+{
+    if (apEnabled) {
+        const QString ipaddr = readText(kWirelessIpaddr, str(kWirelessApplyIpaddr));
+        const QString gateway = readText(kWirelessGateway, str(kApDefaultGateway));
+        IsEnabled_UI(false);
+        ui->btnAP->setText(tr("AP:enable"));
+        ui->edtIpaddrWireless->setText(gateway);
+        ui->edtNetmaskWireless->setText(str(kApNetmask));
+        ui->edtRouterWireless->setText(gateway);
+        emit sigsetWirelessAP(kWirelessMode, ipaddr, false,
+                              {ui->edtIpaddrWireless->text().trimmed(),
+                               ui->edtNetmaskWireless->text().trimmed(),
+                               ui->edtRouterWireless->text().trimmed(), ui->edtDnsWireless->text().trimmed(),
+                               ui->edtRouterWireless->text().trimmed()});
+        return;
+    }
+    if (ui->btnAutoWireless->isChecked()) {
+        IsEnabled_UI(false);
+        for (QWidget* widget :
+             QList<QWidget*>{ui->btnAutoWireless, ui->btnManualWireless, ui->btnNetwork, ui->btnWirelessSW})
+            widget->setEnabled(true);
+    } else {
+        IsEnabled_UI(true);
+    }
+    emit sigShutAccessPoint();
+    emit sigSetWireless(ui->btnWirelessSW->isChecked());
+    ui->btnAP->setText(tr("AP:disable"));
+    loadConfigsWireless();
+    slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
+}
+
+void NetWork::IsEnabled_UI(bool on)
+{
+    for (QWidget* widget : QList<QWidget*>{ui->btnAutoWireless, ui->btnManualWireless, ui->btnNetwork,
+                                           ui->btnWirelessSW, ui->edtIpaddrWireless, ui->edtNetmaskWireless,
+                                           ui->edtRouterWireless, ui->edtDnsWireless})
+        widget->setEnabled(on);
+    ui->btnWirelessSW->setStyleSheet(btnsly);
+    ui->btnNetwork->setStyleSheet(btnsly);
+}
+
+// ------------------------------------------------------------- the page
+
+void NetWork::showEvent(QShowEvent* event)
+{
+    ui->verticalLayout->removeWidget(ui->widgetWireless);
+    ui->verticalLayout->removeWidget(ui->widgetWireline);
+    ui->verticalLayout->addWidget(ui->widgetWireless);
+    ui->verticalLayout->addWidget(ui->widgetWireline);
+    ui->widgetWireless->show();
+    ui->widgetWireline->show();
+    QWidget::showEvent(event);
+}
+
+void NetWork::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else
+        QWidget::changeEvent(event);
+}
+
+void NetWork::retranslate()
+{
+    ui->retranslateUi(this);
+    setSwitchText(ui->btnWirelessSW);
+    setSwitchText(ui->btnWirelineSW);
+    ui->btnAP->setText(apEnabled ? tr("AP:enable") : tr("AP:disable"));
+    ui->btnNetwork->setText(currentSsid.isEmpty() ? tr("Not Connected")
+                                                  : tr(currentSsid.toLocal8Bit().constData()));
+}

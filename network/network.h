@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class LuranoAp;
+class NewEdit;
+class QPushButton;
+class QEvent;
+class QMessageBox;
+class QShowEvent;
+class QThread;
+class SetNetwork;
+class Ui_NetWork;
+class WirlessDialog;
+
+// The network page: one section for the wireless wlan0 and one for the wired
+// eth0, each with its switch, DHCP or manual addresses and an apply button;
+// the wireless section also opens the Wi-Fi chooser and switches the box's
+// own access point on uap0. The page keeps the sections' settings in the
+// settings file and hands every configuration to the network worker, which
+// it creates and runs in a thread of its own. Its constructor applies the
+// saved settings, so the network is configured at every start.
+//
+// The now-playing page borrows either section for its network pop-up; the
+// page takes both back whenever it is shown.
+class NetWork : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NetWork(QWidget* parent = nullptr);
+    ~NetWork() override;
+
+    // How long a result box stays up: long enough to read.
+    static const int kResultBoxMs;
+
+    // The DHCP range of an access point with gateway: {first, last}.
+    static QStringList apDhcpRange(const QString& gateway);
+
+    Ui_NetWork* ui;
+    WirlessDialog* wirelessDialog = nullptr;
+    quint8 checkCount = 0;
+    QString currentSsid;
+    SetNetwork* setNetwork = nullptr;
+    QThread* networkThread = nullptr;
+    bool apEnabled = false;
+    LuranoAp* apDialog = nullptr;
+    QList<QObject*>* apFocusWidgets;
+    QMessageBox* apMessageBox = nullptr;
+    int apFocusIndex = 0;
+    int focusIndex = 0;
+
+    static QWidget* widgetWireless;
+    static QWidget* widgetWireline;
+
+    // The values of a confirmed access-point dialog: name, pass phrase as
+    // typed (blanks count for its length) and gateway. A pass phrase of
+    // fewer than 8 or more than 64 bytes is refused with the warning box
+    // (false, nothing stored); otherwise what changed is stored and handed
+    // on, and the access point is switched on.
+    bool acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway);
+
+signals:
+    void sigsetWirelessAuto(int mode);
+    void sigsetWirelineAuto(int mode);
+    void sigsetWirelessManual(int mode, QString ipaddr, bool useTips, QStringList list);
+    void sigsetWirelineManual(int mode, QString ipaddr, bool useTips, QStringList list);
+    void sigsetWirelessAP(int mode, QString ipaddr, bool useTips, QStringList list);
+    void sigSetWireless(bool on);
+    void sigAutoMount();
+    void sigFinished();
+
+    // Requests to the worker for the commands the page's switches need, so
+    // that none of them runs in the GUI thread.
+    void sigStopInterface(int mode);
+    void sigConfigureAccessPoint(QString ssid, QString key);
+    void sigStopAccessPointServer();
+    void sigShutAccessPoint();
+    void sigSetDhcpRange(QString gateway, QString first, QString last);
+
+public slots:
+    void loadConfigsWireless();
+    void loadConfigsWireline();
+    void saveConfigsWireless();
+    void saveConfigsWireline();
+    void slotBtnAutoWireless();
+    void slotBtnAutoWireline();
+    void slotBtnManualWireless();
+    void slotBtnManualWireline();
+    void slotShowKeyboard();
+    void slotBtnApplyNetworkWireless(bool useTips = true);
+    void slotBtnApplyNetworkWireline(bool useTips = true);
+    void slotBtnWirelessSW(bool checked);
+    void slotBtnWirelineSW(bool checked);
+    void slotSetWirelessAutoFinish(QStringList list, bool flag);
+    void slotSetWirelineAutoFinish(QStringList list, bool flag);
+    void slotSetWirelessManualFinish(bool flag);
+    void slotSetWirelineManualFinish(bool flag);
+
+    void slotHandleBtnWireless();
+    void slotCheckWirelessStatus();
+    void slotHandleWirelessStatus(QString ssid, QString ip);
+
+    void slotEnable_AP();
+    void Enable_AP();
+    void IsEnabled_UI(bool on);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void startWorker();
+    void setUpEdits();
+    void connectControls();
+    void connectWorker();
+    void restoreAccessPoint();
+    void setModeWireless(bool manual);
+    void setModeWireline(bool manual);
+    void setEditsMode(QWidget* section, bool manual);
+    void setSwitchText(QPushButton* button);
+    // The four edits of a section as plain addresses plus the router once
+    // more; empty when one of them is not an address.
+    QStringList manualValues(const QList<NewEdit*>& edits) const;
+    // Shows the box for an answer, unless the answer is to the configuration
+    // the constructor requested: the start-up configuration is silent.
+    void showResult(const QString& text, bool& quiet);
+    void retranslate();
+
+    bool startingUp = false;
+    bool quietWirelessAnswer = false;
+    bool quietWirelineAnswer = false;
+};
