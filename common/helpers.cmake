@@ -22,4 +22,6 @@ list(APPEND ZORVIK_SOURCES
   common/childqprocess.cpp
   common/threadending.h
   common/threadending.cpp
+  common/languageswitch.h
+  common/languageswitch.cpp
 )
