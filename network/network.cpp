@@ -8,8 +8,12 @@
 #include "common/pagestyle.h"
 #include "common/threadending.h"
 #include "common/widgetkeyboard.h"
+#include "common/windowservices.h"
 #include "network/addresstext.h"
+#include "network/luranoap.h"
 #include "network/setnetwork.h"
+#include "network/wirlessdialog.h"
+#include "ui_luranoap.h"
 
 #include <QEvent>
 #include <QMessageBox>
@@ -27,6 +31,14 @@ const int kWirelessMode = 1;
 const int kApKeyShortest = 8;
 const int kApKeyLongest = 64;
 const unsigned long kWorkerStopWaitMs = 5000;
+// After the chooser closed with a choice the link is looked at once a
+// second, 21 times at most.
+const int kLinkCheckMs = 1000;
+const int kLinkChecks = 20;
+// Remote focus while the chooser or the access-point dialog runs.
+const int kChooserFocus = 7;
+const int kApDialogFocus = 9;
+const int kSettingsFocusPage = 1;
 
 const char kAddressPattern[] = "((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)";
 const char kAddressMask[] = "000.000.000.000;";
@@ -121,6 +133,7 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
             widget->setFocusPolicy(Qt::NoFocus);
     }
     connectControls();
+    makeChooser();
     connectWorker();
     widgetWireless = ui->widgetWireless;
     widgetWireline = ui->widgetWireline;
@@ -141,6 +154,7 @@ NetWork::~NetWork()
         widgetWireline = nullptr;
     if (ThreadEnding::endWithin(networkThread, kWorkerStopWaitMs))
         delete setNetwork;
+    delete wirelessDialog;
     delete apFocusWidgets;
     delete ui;
 }
@@ -177,6 +191,14 @@ void NetWork::connectControls()
             Qt::UniqueConnection);
     connect(ui->btnWirelineSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelineSW(bool)));
     connect(ui->btnAP, SIGNAL(clicked(bool)), this, SLOT(slotEnable_AP()), Qt::UniqueConnection);
+}
+
+void NetWork::makeChooser()
+{
+    wirelessDialog = new WirlessDialog(nullptr);
+    wirelessDialog->close();
+    connect(wirelessDialog, SIGNAL(connectStatus(QString, QString)), this,
+            SLOT(slotHandleWirelessStatus(QString, QString)), Qt::UniqueConnection);
 }
 
 void NetWork::connectWorker()
@@ -464,20 +486,58 @@ void NetWork::slotSetWirelineManualFinish(bool flag)
 
 // -------------------------------------------------- Wi-Fi chooser hand-off
 
-// The chooser comes with the Wi-Fi dialogs; until then the button does
-// nothing.
 void NetWork::slotHandleBtnWireless()
 {
     if (!ui->btnWirelessSW->isChecked() || !wirelessDialog)
         return;
+    const int savedMenu = current_menu;
+    const int savedPage = current_page;
+    current_menu = kChooserFocus;
+    current_page = kSettingsFocusPage;
+    if (wirelessDialog->exec() == QDialog::Accepted) {
+        checkCount = 0;
+        QTimer::singleShot(kLinkCheckMs, this, &NetWork::slotCheckWirelessStatus);
+        WindowServices::showBusy();
+    }
+    current_menu = savedMenu;
+    current_page = savedPage;
 }
 
+// Looked at once a second after the chooser closed with a choice, until the
+// link is up or after the 21st look.
 void NetWork::slotCheckWirelessStatus()
 {
+    ++checkCount;
+    const bool connected = wirelessDialog && wirelessDialog->isConnected();
+    if (!connected && checkCount <= kLinkChecks) {
+        QTimer::singleShot(kLinkCheckMs, this, &NetWork::slotCheckWirelessStatus);
+        return;
+    }
     emit sigFinished();
+    bool shown = false;
+    if (!connected) {
+        currentSsid.clear();
+        ui->btnNetwork->setText(tr("Not Connected"));
+        showResult(tr("Not Connected"), shown);
+        return;
+    }
+    slotBtnWirelessSW(true);
+    ui->btnNetwork->setText(tr("Connected"));
+    showResult(tr("Connected"), shown);
+    currentSsid.clear();
 }
 
-void NetWork::slotHandleWirelessStatus(QString, QString) {}
+void NetWork::slotHandleWirelessStatus(QString ssid, QString)
+{
+    if (ssid.isEmpty()) {
+        ui->btnNetwork->setText(tr("Not Connected"));
+        currentSsid.clear();
+    } else if (ssid != currentSsid) {
+        slotBtnWirelessSW(true);
+        ui->btnNetwork->setText(ssid);
+        currentSsid = ssid;
+    }
+}
 
 // ---------------------------------------------------------- access point
 
@@ -499,18 +559,43 @@ QStringList NetWork::apDhcpRange(const QString& gateway)
     return AddressText::dhcpRange(gateway);
 }
 
-// Switching on goes through the access-point dialog, which comes with the
-// Wi-Fi dialogs; switching off needs none.
+// Switching on goes through the access-point dialog; switching off needs
+// none.
 void NetWork::slotEnable_AP()
 {
-    if (!apEnabled)
+    if (!apEnabled) {
+        runApDialog();
         return;
+    }
     apEnabled = false;
     {
         ConfigWriter writer;
         writer.settings.setValue(str(kWirelessAp), apEnabled);
     }
     Enable_AP();
+}
+
+void NetWork::runApDialog()
+{
+    apDialog = new LuranoAp(nullptr, QString());
+    apFocusIndex = 0;
+    apDialog->setFocus(Qt::OtherFocusReason);
+    *apFocusWidgets << apDialog->ui->edt_ssid << apDialog->ui->edt_gat << apDialog->ui->edt_pas
+                    << apDialog->ui->CB_paw << apDialog->ui->btnConfirm << apDialog->ui->btnClear;
+    const int savedMenu = current_menu;
+    const int savedPage = current_page;
+    current_menu = kApDialogFocus;
+    current_page = kSettingsFocusPage;
+    apDialog->setPwd(readText(kWirelessApPassword, QString()));
+    apDialog->setSsid(readText(kWirelessSsid, str(kApDialogSsid)));
+    apDialog->setGat(readText(kWirelessGateway, str(kApDefaultGateway)));
+    if (apDialog->exec() == QDialog::Accepted)
+        acceptApValues(apDialog->getSsid(), apDialog->getPassword(), apDialog->getGatewat());
+    current_menu = savedMenu;
+    current_page = savedPage;
+    apFocusWidgets->clear();
+    delete apDialog;
+    apDialog = nullptr;
 }
 
 bool NetWork::acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway)

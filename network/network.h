@@ -117,6 +117,8 @@ private:
     void connectControls();
     void connectWorker();
     void restoreAccessPoint();
+    void makeChooser();
+    void runApDialog();
     void setModeWireless(bool manual);
     void setModeWireline(bool manual);
     void setEditsMode(QWidget* section, bool manual);

@@ -22,10 +22,21 @@ QByteArray readSmallFile(const QString& path)
     return file.read(kPidFileMaxBytes);
 }
 
+// A process that has ended but is not yet reaped (a zombie) runs nothing.
+bool isZombie(int pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readLine();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) == "Z";
+}
+
 bool isProgram(int pid, const QString& program)
 {
     const QByteArray comm = readSmallFile(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed();
-    return !comm.isEmpty() && comm == program.toLocal8Bit();
+    return !comm.isEmpty() && comm == program.toLocal8Bit() && !isZombie(pid);
 }
 } // namespace
 

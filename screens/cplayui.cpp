@@ -10,6 +10,7 @@
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
 #include "network/addresswatch.h"
+#include "network/setnetworkico.h"
 #include "screens/coveritem.h"
 #include "screens/cstyleditemdelegate.h"
 #include "screens/nowplayingformat.h"
@@ -208,6 +209,8 @@ CPlayUI::CPlayUI(QWidget* parent)
     resize(kPageWidth, kPageHeight);
     setupRenderer();
     setupAddressWatch();
+    // Link poller.
+    m_linkPoller = new SetNetworkIco(this);
     setupLinkIndicators();
     setupStartQuestion();
 }

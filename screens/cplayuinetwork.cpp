@@ -10,6 +10,7 @@
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
 #include "network/network.h"
+#include "network/setnetworkico.h"
 
 #include <QAbstractButton>
 #include <QBitmap>
@@ -53,6 +54,10 @@ void CPlayUI::setupLinkIndicators()
 {
     slotIndicateWireline(false);
     slotIndicateWireless(false);
+    connect(m_linkPoller, &SetNetworkIco::sigSetWirelineIco, this, &CPlayUI::slotIndicateWireline,
+            Qt::QueuedConnection);
+    connect(m_linkPoller, &SetNetworkIco::sigSetWirelessIco, this, &CPlayUI::slotIndicateWireless,
+            Qt::QueuedConnection);
     connect(ui->labelWireLess, SIGNAL(clicked()), this, SLOT(slotWirelessLabelClicked()));
     connect(ui->labelWireLine, SIGNAL(clicked()), this, SLOT(slotWirelineLabelClicked()));
 }

@@ -25,3 +25,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/queue.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/playui.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/browser.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/net.cmake)
+
+# Settings pages
+zorvik_image(settings/shutdown.svg shutdown.png 100x100)

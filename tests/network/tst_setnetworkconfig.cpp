@@ -42,6 +42,13 @@ int udhcpcCount()
     return shellOutput(QStringLiteral("pgrep -xc udhcpc")).toInt();
 }
 
+// The client's pid; it rewrites its pid file once it has gone into the
+// background, so a test waits for it.
+int clientPid()
+{
+    return PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc"));
+}
+
 QStringList manual(const QString& address, const QString& router = QStringLiteral("192.168.77.254"),
                    const QString& dns = QStringLiteral("192.168.77.53"))
 {
@@ -108,7 +115,7 @@ void TestSetNetworkConfig::dhcpGetsALease()
              qPrintable(values.join(' ')));
     QCOMPARE(values.value(0), eth0Address());
     QCOMPARE(values.mid(1), (QStringList{"255.255.255.0", "192.168.77.1", "192.168.77.1"}));
-    QVERIFY(PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc")) > 0);
+    QTRY_VERIFY(clientPid() > 0);
     QVERIFY(defaultRoute().contains(QLatin1String("via 192.168.77.1 dev eth0")));
 }
 
@@ -116,10 +123,11 @@ void TestSetNetworkConfig::dhcpAgainReplacesTheClient()
 {
     SetNetwork worker;
     worker.configNetworkAuto(kWiredMode);
-    const int first = PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc"));
-    QVERIFY(first > 0);
+    int first = 0;
+    QTRY_VERIFY((first = clientPid()) > 0);
     worker.configNetworkAuto(kWiredMode);
-    const int second = PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc"));
+    int second = 0;
+    QTRY_VERIFY((second = clientPid()) != first && second > 0);
     QVERIFY2(second > 0 && second != first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
     QCOMPARE(udhcpcCount(), 1);
 }
@@ -136,7 +144,7 @@ void TestSetNetworkConfig::stalePidFileSparesOtherProcess()
     SetNetwork worker;
     worker.configNetworkAuto(kWiredMode);
     QCOMPARE(other.state(), QProcess::Running);
-    QVERIFY(PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc")) > 0);
+    QTRY_VERIFY(clientPid() > 0);
     other.kill();
     other.waitForFinished();
 }
@@ -155,7 +163,7 @@ void TestSetNetworkConfig::manualValues()
     QCOMPARE(eth0Address(), QStringLiteral("192.168.77.60"));
     QCOMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.254 dev eth0"));
     QCOMPARE(readFile(QStringLiteral("/etc/resolv.conf")), QStringLiteral("nameserver 192.168.77.53\n"));
-    QCOMPARE(PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc")), 0);
+    QCOMPARE(clientPid(), 0);
 }
 
 void TestSetNetworkConfig::manualRefused_data()
@@ -234,9 +242,9 @@ void TestSetNetworkConfig::switchedOffInterfaceGoesDown()
 {
     SetNetwork worker;
     worker.configNetworkAuto(kWiredMode);
-    QVERIFY(PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc")) > 0);
+    QTRY_VERIFY(clientPid() > 0);
     worker.slotStopInterface(kWiredMode);
-    QCOMPARE(PidFileProcess::runningPid(QLatin1String(kPidFile), QStringLiteral("udhcpc")), 0);
+    QCOMPARE(clientPid(), 0);
     QVERIFY(!shellOutput(QStringLiteral("ip -o link show eth0")).contains(QLatin1String(",UP")));
     worker.configNetworkAuto(kWiredMode);
     QVERIFY(eth0Address().startsWith(QLatin1String("192.168.77.1")));

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Lays out the box's DHCP side inside the box sandbox (box-sandbox.sh
 # --dhcp runs it after the network is set up):
-# - busybox udhcpd in the peer namespace "peer", serving eth0p (and wlan0p
-#   when it exists with an address): the range .100 to .150 of the peer's
-#   /24, the peer as router and DNS server, one-hour leases; its files under
-#   /run/peer/;
+# - busybox udhcpd in the peer namespace "peer", serving eth0p and, when the
+#   Wi-Fi veth exists (--wifi), wlan0p (given 192.168.78.1/24 when it has no
+#   address): the range .100 to .150 of the peer's /24, the peer as router
+#   and DNS server, one-hour leases; its files under /run/peer/;
 # - udhcpc and udhcpd on PATH as busybox links (so that their processes are
 #   named after them, as on the box), with udhcpc's default script writing
 #   the sandbox's interface, routes and /etc/resolv.conf;
@@ -18,6 +18,7 @@ readonly kPeerRun=/run/peer
 readonly kRangeFirst=100
 readonly kRangeLast=150
 readonly kLeaseSeconds=3600
+readonly kWifiPeerAddress=192.168.78.1/24
 readonly kClientScript=/etc/udhcpc/default.script
 
 [ -e /run/box-sandbox ] || { echo "dhcp-peer.sh: only inside the box sandbox" >&2; exit 1; }
@@ -51,4 +52,9 @@ ln -sf "$(command -v busybox)" /usr/local/sbin/udhcpd
 install -m 755 "$here/udhcpc-script.sh" "$kClientScript"
 install -m 755 "$source_dir/tests/standins/standin.sh" /mpd/setDhcp.sh
 serve eth0p
-serve wlan0p
+if ip -n peer link show wlan0p >/dev/null 2>&1; then
+    if [ -z "$(ip -n peer -4 -o addr show dev wlan0p)" ]; then
+        ip -n peer addr add "$kWifiPeerAddress" dev wlan0p
+    fi
+    serve wlan0p
+fi
