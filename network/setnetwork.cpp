@@ -13,11 +13,28 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// True when ifname is up (administratively).
+bool interfaceIsUp(const char* ifname)
+{
+    const int sock = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (sock < 0)
+        return false;
+    ifreq request = {};
+    std::strncpy(request.ifr_name, ifname, IFNAMSIZ - 1);
+    const bool up = ::ioctl(sock, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_UP);
+    ::close(sock);
+    return up;
+}
 
 // How long a write waits for a descriptor that is not ready to take more
 // bytes before the line is given up. Any progress starts the wait anew.
@@ -281,13 +298,13 @@ void SetNetwork::configNetworkAuto(int networkMode)
     QStringList list;
     if (networkMode == kWirelessMode) {
         run(QStringLiteral("iwconfig wlan0 mode Managed"));
-        run(QStringLiteral("ifconfig wlan0 up"));
+        bringUp(kWirelessInterface);
         startDhcpClient(kWirelessInterface, false);
         const bool result = slotGetNetworkWireless(list);
         emit sigSetWirelessAutoFinish(list, result);
     } else if (networkMode == kWiredMode) {
         // The switch may have taken the interface down.
-        run(QStringLiteral("ifconfig eth0 up"));
+        bringUp(kWiredInterface);
         startDhcpClient(kWiredInterface, false);
         const bool result = slotGetNetworkWireline(list);
         emit sigSetWirelineAutoFinish(list, result);
@@ -300,17 +317,17 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
 {
     const bool dhcp = AddressText::isDhcpRequest(ipaddr);
     if (networkMode == kWiredMode) {
-        run(QStringLiteral("ifconfig eth0 up"));
+        bringUp(kWiredInterface);
         if (dhcp) {
             startDhcpClient(kWiredInterface, false);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWiredInterface), QLatin1String(kDhcpClient));
+        routeAfterAddress = defaultRouteCommand(m_list);
         const bool applied = slotSetNetWorkWireline(m_list) == 0;
-        if (applied) {
+        routeAfterAddress.clear();
+        if (applied)
             ::sync();
-            replaceDefaultRoute(m_list);
-        }
         emit sigSetWirelineManualFinish(applied);
     } else if (networkMode == kWirelessMode) {
         if (dhcp) {
@@ -318,11 +335,11 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWirelessInterface), QLatin1String(kDhcpClient));
+        routeAfterAddress = defaultRouteCommand(m_list);
         const bool applied = slotSetNetworkWireless(m_list) == 0;
-        if (applied) {
+        routeAfterAddress.clear();
+        if (applied)
             ::sync();
-            replaceDefaultRoute(m_list);
-        }
         emit sigSetWirelessManualFinish(applied);
     }
 }
@@ -335,22 +352,36 @@ bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values
         std::fflush(stdout);
         return false;
     }
-    run(QStringLiteral("ifconfig %1 %2 netmask %3")
-            .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
-                 CCommon::shellQuote(plain.at(kNetmaskEntry))));
     if (!ResolverFile::write(plain.at(kDnsEntry)))
         std::puts("the resolver file could not be written");
     std::fflush(stdout);
+    // One shell for the address and, in a manual configuration, the route.
+    QString cmd = QStringLiteral("ifconfig %1 %2 netmask %3")
+                      .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
+                           CCommon::shellQuote(plain.at(kNetmaskEntry)));
+    if (!routeAfterAddress.isEmpty())
+        cmd += QStringLiteral("; ") + routeAfterAddress;
+    run(cmd);
     return true;
 }
 
-void SetNetwork::replaceDefaultRoute(const QStringList& values)
+// Every default route goes (each "route del default" removes one), then
+// the one through the router typed for the interface comes.
+QString SetNetwork::defaultRouteCommand(const QStringList& values)
 {
     const QString router = AddressText::normalized(values.value(kRouterEntry));
-    for (int i = 0; i < kMostDefaultRoutes && run(QStringLiteral("route del default")) == 0; ++i) {
-    }
-    if (!router.isEmpty())
-        run(QStringLiteral("route add default gw ") + CCommon::shellQuote(router));
+    if (router.isEmpty())
+        return QString();
+    return QStringLiteral("i=0; while [ $i -lt %1 ] && route del default 2>/dev/null; do i=$((i+1)); done; "
+                          "route add default gw %2")
+        .arg(kMostDefaultRoutes)
+        .arg(CCommon::shellQuote(router));
+}
+
+void SetNetwork::bringUp(const char* ifname)
+{
+    if (!interfaceIsUp(ifname))
+        run(QStringLiteral("ifconfig %1 up").arg(QLatin1String(ifname)));
 }
 
 int SetNetwork::slotSetNetworkWireless(QStringList& m_list)

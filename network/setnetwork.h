@@ -108,8 +108,11 @@ private:
     // Sets address and netmask of ifname and the resolver file from the
     // manual values; false, nothing done, when a value is not an address.
     bool applyManualValues(const char* ifname, const QStringList& values);
-    // The default route through the router that was typed for the interface.
-    void replaceDefaultRoute(const QStringList& values);
+    // The command line that makes the default route go through the router
+    // typed for the interface; empty when there is none.
+    static QString defaultRouteCommand(const QStringList& values);
+    // "ifconfig IF up" when the interface is down.
+    static void bringUp(const char* ifname);
 
     QString wireless_ip;
     QString wireline_ip;
@@ -117,4 +120,7 @@ private:
     bool wireless_up = false;
     int fd = -1;
     int hw_vol = 0;
+    // Set while a manual configuration runs: the route command that follows
+    // the address in the same shell.
+    QString routeAfterAddress;
 };
