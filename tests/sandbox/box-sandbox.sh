@@ -31,6 +31,9 @@
 #   --no-panel     no front-panel pty pair (/dev/ttymxc1 absent)
 #   --xvfb         start Xvfb on :99 (1920x1080x24) and set DISPLAY
 #   --host-x11     show on the host's $DISPLAY (its socket bound in)
+#   --smbd         start a real Samba server in "peer" (box-smbd.sh): shares
+#                  Music, Private (user and password) and Hidden$, the CIFS
+#                  mount helper stand-in and findsmb
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -62,6 +65,7 @@ chrooted() {
     [ "$BOX_PANEL" = 1 ] || layout+=(--no-panel)
     [ "$BOX_XVFB" = 1 ] && layout+=(--xvfb)
     "$here/box-layout.sh" "${layout[@]}"
+    if [ "$BOX_SMBD" = 1 ]; then "$here/box-smbd.sh"; fi
     if [ "$BOX_XVFB" = 1 ]; then
         export DISPLAY=:99
     elif [ "$BOX_HOST_X11" != 1 ]; then
@@ -180,7 +184,7 @@ host_x11() {
 # ---- stage 1: on the host ---------------------------------------------------
 outer() {
     local scratch="" keep=0 music=${ZORVIK_MUSIC_DIR:-${HOME:-/root}/.cache/zorvik/music}
-    BOX_PANEL=1 BOX_XVFB=0 BOX_HOST_X11=0 BOX_DEVS="" BOX_BINDS=""
+    BOX_PANEL=1 BOX_XVFB=0 BOX_HOST_X11=0 BOX_DEVS="" BOX_BINDS="" BOX_SMBD=0
     while [ $# -gt 0 ]; do
         case $1 in
         --scratch) scratch=${2:?}; shift ;;
@@ -192,6 +196,7 @@ outer() {
         --no-panel) BOX_PANEL=0 ;;
         --xvfb) BOX_XVFB=1 ;;
         --host-x11) BOX_HOST_X11=1 ;;
+        --smbd) BOX_SMBD=1 ;;
         --) shift; break ;;
         -h | --help) usage ;;
         *) usage ;;
@@ -223,7 +228,7 @@ outer() {
     rm -rf "$scratch/upper" "$scratch/work" "$scratch/music-upper" "$scratch/music-work"
     mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
 
-    export BOX_SCRATCH=$scratch BOX_MUSIC=$music BOX_PANEL BOX_XVFB BOX_HOST_X11 BOX_DEVS BOX_BINDS
+    export BOX_SCRATCH=$scratch BOX_MUSIC=$music BOX_PANEL BOX_XVFB BOX_HOST_X11 BOX_DEVS BOX_BINDS BOX_SMBD
     # In the background with the terminal's input, so that a TERM or INT to
     # this script ends the sandbox (unshare kills its child when it dies).
     local rc=0 pid
