@@ -26,4 +26,6 @@ list(APPEND ZORVIK_SOURCES
   common/boundedcommand.cpp
   common/mountlist.h
   common/mountlist.cpp
+  common/languageswitch.h
+  common/languageswitch.cpp
 )

@@ -29,6 +29,7 @@
 // static library whose include root holds only that folder.
 
 #include "common/windowservices.h"
+#include "screens/cmenulistmodel.h"
 #include "screens/playlisttablemodel.h"
 #include "screens/playlisttableproxymodel.h"
 
@@ -44,6 +45,7 @@ class MainWindow;
 
 class CCategoryView;
 class CDlnaManager;
+class CMenu;
 class CInotify;
 class CMPDCommunication;
 class CPlayList;
@@ -178,6 +180,12 @@ public slots:
     void slot_RemoterRight_button(int code);
     void slot_RemoterDialo_button(int code);
 
+    // Settings menu: entering it, the list's arrows and its entries.
+    void slotEnterMenu();
+    void slotMenuUp();
+    void slotMenuDown();
+    void slotHandleMenuClick(const QModelIndex& index);
+
 protected:
     void changeEvent(QEvent* e) override;
 
@@ -252,4 +260,12 @@ private:
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
     BrowserRemote* browserRemote = nullptr;
+
+    // Settings menu: the page with its settings pages, the list's model, and
+    // the set-up that wires them and sends the panel its start-up lines.
+    void setupMenu();
+    void sendStartUpPanelLines();
+    void selectMenuRow(int row);
+    CMenu* menu = nullptr;
+    CMenuListModel menuListModel;
 };

@@ -7,4 +7,20 @@ list(APPEND ZORVIK_SOURCES
   network/sharewatchdog.cpp
   network/setnetworkico.h
   network/setnetworkico.cpp
+  network/wpactrl.h
+  network/wpactrl.cpp
+  network/wpaparse.h
+  network/wpaparse.cpp
+  network/wirelesssettings.h
+  network/wirelesssettings.cpp
+  network/keygrid.h
+  network/keygrid.cpp
+  network/rowdelegate.h
+  network/rowdelegate.cpp
+  network/wirlessdialog.h
+  network/wirlessdialog.cpp
+  network/passworddialog.h
+  network/passworddialog.cpp
+  network/luranoap.h
+  network/luranoap.cpp
 )
