@@ -133,6 +133,8 @@ void TestCSmbCliManager::searchByAddressListsDiskShares()
     QVERIFY(rowOf(QStringLiteral("192.168.77.1/Private")).isValid());
     search(QStringLiteral("192.168.77.1")); // found again: no new rows
     QCOMPARE(page->model->rowCount(), 2);
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page.png")));
 }
 
 void TestCSmbCliManager::refreshFindsServerByName()
@@ -162,6 +164,9 @@ void TestCSmbCliManager::mountWithSpecialPassword()
     page->delegate->slot_AutoMount(index);
     QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && shown.count() == 1, kMountWaitMs);
     QVERIFY(page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Private")))->mounted);
+    page->delegate->Release_OK();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page-mounted.png")));
     QVERIFY(QFile::exists(QStringLiteral("/mpd/smb/192.168.77.1/Private/Album 09")));
     QCOMPARE(QFileInfo(QStringLiteral("/opt/media/smb/192.168.77.1")).symLinkTarget(),
              QStringLiteral("/mpd/smb/192.168.77.1"));
@@ -241,6 +246,9 @@ void TestCSmbCliManager::unmountDropsEntryAndFolderOnly()
     QVERIFY(MountList::read().isEmpty());
     // What was shared is untouched.
     QVERIFY(QFile::exists(QStringLiteral("/srv/zorvik-smb/Private/Album 09")));
+    QDir().mkpath(QStringLiteral("screenshots"));
+    page->delegate->Release_OK();
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page-unmounted.png")));
 }
 
 void TestCSmbCliManager::unusableNamesNeverMounted_data()
