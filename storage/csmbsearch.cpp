@@ -44,6 +44,19 @@ bool isErrorOnly(const QString& output)
 }
 } // namespace
 
+// Whether a start-up listing names a share: not empty, no failure, and at
+// least one disk share line.
+bool CSmbSearch::holdsShares(const QString& output)
+{
+    if (output.isEmpty() || output.contains(QLatin1String(kErrorMark)))
+        return false;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (!diskShare(line).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 CSmbSearch::CSmbSearch() : QThread(nullptr)
 {
     qRegisterMetaType<SmbServerInfo*>("SmbServerInfo*");
@@ -206,9 +219,9 @@ void CSmbSearch::findSmbShare(QString mount_cmd)
     if (base.ip.isEmpty() || !SmbServerInfo::usableName(base.netbiosName))
         return;
     QString output = listShares(base.ip, kStartupListingTimeoutMs);
-    if (output.isEmpty() || output.contains(QLatin1String(kErrorMark)))
+    if (!holdsShares(output) && !base.user.isEmpty())
         output = listShares(base.ip, kStartupListingTimeoutMs, base.user, base.password);
-    if (output.isEmpty() || output.contains(QLatin1String(kErrorMark)))
+    if (!holdsShares(output))
         return;
     const QString domain = domainText(output);
     base.workgroup = domain.isEmpty() ? QString::fromLatin1(kWorkgroup) : domain;

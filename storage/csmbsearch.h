@@ -12,8 +12,9 @@
 // started by the constructor, and serves one request at a time: the LAN
 // search (findsmb, then a listing of each server), the listing of one
 // address, and, called in the network worker's thread at start-up, the
-// listing of the server of one saved mount entry. Every listing has a time
-// limit.
+// listing of the server of one saved mount entry (with the entry's user and
+// password when the server refuses an anonymous listing). Every listing has
+// a time limit.
 class CSmbSearch : public QThread
 {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     // A typed or listed IPv4 address as four decimal numbers without
     // leading zeros; empty when it is not one.
     static QString normalizeAddress(const QString& text);
+    // Whether a start-up listing names at least one share and no failure.
+    static bool holdsShares(const QString& output);
 
 signals:
     void sigSmbServerInfo(SmbServerInfo* smbInfo);

@@ -3,6 +3,7 @@
 #include "common/newedit.h"
 #include "modalwait.h"
 #include "network/setnetwork.h"
+#include "network/sharewatchdog.h"
 #include "sandbox.h"
 #include "storage/csmbclimanager.h"
 #include "storage/csmbsearch.h"
@@ -36,6 +37,8 @@ const char kUser[] = "zuser";
 const char kPassword[] = " it's a;b,c=d ";
 const int kSearchWaitMs = 20000;
 const int kMountWaitMs = 30000;
+// The watchdog's probe limit in the hung-share case.
+const int kHungProbeMs = 500;
 // Bound of the start-up remount with n entries: 1 + 6n s, plus each entry's
 // listing limit.
 int remountBoundMs(int entries)
@@ -68,6 +71,7 @@ private slots:
     void sameFolderOfTwoServersRefused();
     void startupRemountFindsTheShare();
     void startupRemountWithServerDown();
+    void startupRemountWhenAnonymousRefused();
     void hungShareKeepsTheScreenAlive();
 
 private:
@@ -357,6 +361,30 @@ void TestCSmbCliManager::startupRemountWithServerDown()
     QCOMPARE(MountList::read().size(), 2); // a failed listing deletes nothing
 }
 
+// A server that refuses anonymous listings is listed with the saved user.
+void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
+{
+    const QString conf = QStringLiteral("/run/zorvik-smb/smb.conf");
+    const QString original = sandbox::readFile(conf);
+    QString strict = original;
+    strict.replace(QStringLiteral("[global]\n"), QStringLiteral("[global]\n  restrict anonymous = 2\n"));
+    QVERIFY(sandbox::writeFile(conf, strict));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !CSmbSearch::holdsShares(sandbox::shellOutput(QStringLiteral("smbclient -L 192.168.77.1 -N 2>&1"))),
+        kSearchWaitMs);
+    MountList::add(MountList::entry(text(kUser), text(kPassword), text(kServer), QStringLiteral("Private"),
+                                    QStringLiteral("/mpd/smb/ZORVIKNAS/Private")));
+    QThread thread;
+    startRemount(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(1));
+    thread.quit();
+    thread.wait();
+    QVERIFY(sandbox::writeFile(conf, original));
+    const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
+    QVERIFY(info);
+    QVERIFY(info->mounted);
+}
+
 // A FUSE folder that stops answering stands where a share is mounted: its
 // unmount runs off the GUI thread, whose timer keeps firing meanwhile.
 void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
@@ -368,6 +396,17 @@ void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
                                   "sleep 0.05; done; exit 1")
                        .arg(ZORVIK_SOURCE_DIR, mountPoint)),
              0);
+    // The watchdog's probe (the real listing of the folder) runs out and
+    // counts as failed: the server's link goes.
+    MountList::add(MountList::entry(QStringLiteral("g"), QStringLiteral("g"), text(kServer),
+                                    QStringLiteral("Music"), mountPoint));
+    QVERIFY(QDir().mkpath(QStringLiteral("/opt/media/smb")));
+    QVERIFY(QFile::link(QStringLiteral("/mpd/smb/HUNG"), QStringLiteral("/opt/media/smb/HUNG")));
+    ShareWatchdog watchdog(QString::fromLatin1(MountList::kDefaultPath), kHungProbeMs);
+    watchdog.round();
+    QVERIFY(!QFileInfo(QStringLiteral("/opt/media/smb/HUNG")).isSymLink());
+    QCOMPARE(watchdog.restCount(mountPoint), 1);
+
     auto* info = new SmbServerInfo;
     info->ip = text(kServer);
     info->netbiosName = QStringLiteral("HUNG");
