@@ -953,11 +953,14 @@ void MainWindow::setupMenu()
     sendStartUpPanelLines();
 }
 
-// The panel learns the volume and the output of the stored settings.
+// The panel learns the volume and the output. The output is the one the
+// start-up selection settled on (the stored one may be absent or unusable;
+// an empty one counts as S/PDIF): the panel writer stores the volume it gets
+// as hardware or software volume by that same output, so deciding here by
+// another value would overwrite the software volume with the hardware one.
 void MainWindow::sendStartUpPanelLines()
 {
-    QSettings settings(QString::fromLatin1(kConfigIni), QSettings::IniFormat);
-    const QString audio = settings.value(QStringLiteral("audio"), QStringLiteral("mp")).toString();
+    const QString audio = getCurAudio();
     emit sigSetVol(isMainOutput(audio) ? int(ghw_vol) : int(gsoft_vol));
     emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(panelOutputNumber(audio)));
 }
