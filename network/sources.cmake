@@ -3,6 +3,10 @@ list(APPEND ZORVIK_SOURCES
   network/netinterface.cpp
   network/setnetwork.h
   network/setnetwork.cpp
+  network/sharewatchdog.h
+  network/sharewatchdog.cpp
+  network/setnetworkico.h
+  network/setnetworkico.cpp
   network/wpactrl.h
   network/wpactrl.cpp
   network/wpaparse.h

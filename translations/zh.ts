@@ -842,6 +842,45 @@ be permitted.
 </context>
 <context>
     <name>LuranoAp</name>
+    <name>CMenuListModel</name>
+    <message>
+        <source>NetWork</source>
+        <translation>网络</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>网络共享</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>软件更新</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Shutdown</source>
+        <translation>关机</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>CMenu</name>
+    <message>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+</context>
+<context>
+    <name>CLanguage</name>
     <message>
         <source>Form</source>
         <translation>表单</translation>
@@ -877,6 +916,114 @@ be permitted.
     <message>
         <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
         <translation>网络名称必须为 1 到 32 个字节，名称和密码都不能包含逗号或控制字符。</translation>
+        <source>Language:</source>
+        <translation>语言：</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>繁體中文</source>
+        <translation>繁体中文</translation>
+    </message>
+</context>
+<context>
+    <name>CUpdate</name>
+    <message>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>开始更新</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>BACK</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>update file not found</source>
+        <translation>未找到更新文件</translation>
+    </message>
+    <message>
+        <source>Are you sure to update?</source>
+        <translation>确定要更新吗？</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Update success 
+The system will shut down after you click OK </source>
+        <translation>更新成功 
+点击确定后系统将关机 </translation>
+    </message>
+    <message>
+        <source>The system is shutting down</source>
+        <translation>系统正在关机</translation>
+    </message>
+    <message>
+        <source>The system could not be shut down</source>
+        <translation>系统无法关机</translation>
+    </message>
+    <message>
+        <source>update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>The update archive is refused: %1</source>
+        <translation>更新包被拒绝：%1</translation>
+    </message>
+</context>
+<context>
+    <name>CAbout</name>
+    <message>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <source>Lurano by JKV QEL 1.1.16</source>
+        <translation>Lurano by JKV QEL 版本 1.1.16</translation>
+    </message>
+</context>
+<context>
+    <name>CShutdown</name>
+    <message>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
+        <source>Cancal</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Shutdown</source>
+        <translation>关机</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close all programs and shut down?</source>
+        <translation>确定要关闭所有程序并关机吗？</translation>
+    </message>
+    <message>
+        <source>The system is shutting down</source>
+        <translation>系统正在关机</translation>
+    </message>
+    <message>
+        <source>The system could not be shut down</source>
+        <translation>系统无法关机</translation>
     </message>
 </context>
 </TS>

@@ -842,6 +842,45 @@ be permitted.
 </context>
 <context>
     <name>LuranoAp</name>
+    <name>CMenuListModel</name>
+    <message>
+        <source>NetWork</source>
+        <translation>網路</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>網路共享</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>軟體更新</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>Shutdown</source>
+        <translation>關機</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>離開</translation>
+    </message>
+</context>
+<context>
+    <name>CMenu</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+</context>
+<context>
+    <name>CLanguage</name>
     <message>
         <source>Form</source>
         <translation>表單</translation>
@@ -877,6 +916,114 @@ be permitted.
     <message>
         <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
         <translation>網路名稱必須為 1 到 32 個位元組，名稱和密碼都不能包含逗號或控制字元。</translation>
+        <source>Language:</source>
+        <translation>語言：</translation>
+    </message>
+    <message>
+        <source>简体中文</source>
+        <translation>簡體中文</translation>
+    </message>
+    <message>
+        <source>繁體中文</source>
+        <translation>繁體中文</translation>
+    </message>
+</context>
+<context>
+    <name>CUpdate</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>開始更新</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <source>BACK</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>update file not found</source>
+        <translation>未找到更新檔案</translation>
+    </message>
+    <message>
+        <source>Are you sure to update?</source>
+        <translation>確定要更新嗎？</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Update success 
+The system will shut down after you click OK </source>
+        <translation>更新成功 
+點擊確定後系統將關機 </translation>
+    </message>
+    <message>
+        <source>The system is shutting down</source>
+        <translation>系統正在關機</translation>
+    </message>
+    <message>
+        <source>The system could not be shut down</source>
+        <translation>系統無法關機</translation>
+    </message>
+    <message>
+        <source>update failed</source>
+        <translation>更新失敗</translation>
+    </message>
+    <message>
+        <source>The update archive is refused: %1</source>
+        <translation>更新包被拒絕：%1</translation>
+    </message>
+</context>
+<context>
+    <name>CAbout</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <source>Lurano by JKV QEL 1.1.16</source>
+        <translation>Lurano by JKV QEL 版本 1.1.16</translation>
+    </message>
+</context>
+<context>
+    <name>CShutdown</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
+        <source>Cancal</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Shutdown</source>
+        <translation>關機</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close all programs and shut down?</source>
+        <translation>確定要關閉所有程式並關機嗎？</translation>
+    </message>
+    <message>
+        <source>The system is shutting down</source>
+        <translation>系統正在關機</translation>
+    </message>
+    <message>
+        <source>The system could not be shut down</source>
+        <translation>系統無法關機</translation>
     </message>
 </context>
 </TS>
