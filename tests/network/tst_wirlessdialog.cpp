@@ -352,26 +352,35 @@ void TestWirlessDialog::keyChecked_data()
 {
     QTest::addColumn<QString>("flags");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("pskSent");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("sent");
     QTest::addColumn<bool>("refused");
     const QString hex = QString(64, QLatin1Char('a'));
     QTest::newRow("7") << "[WPA2-PSK-CCMP]"
                        << "1234567"
+                       << "psk"
                        << "" << true;
-    QTest::newRow("64 not hex") << "[WPA2-PSK-CCMP]" << QString(64, QLatin1Char('g')) << "" << true;
-    QTest::newRow("63") << "[WPA-PSK-TKIP]" << QString(63, QLatin1Char('p')) << "\"" + QString(63, 'p') + "\""
-                        << false;
-    QTest::newRow("64 hex") << "[WPA2-PSK-CCMP]" << hex << hex << false;
+    QTest::newRow("64 not hex") << "[WPA2-PSK-CCMP]" << QString(64, QLatin1Char('g')) << "psk"
+                                << "" << true;
+    QTest::newRow("63") << "[WPA-PSK-TKIP]" << QString(63, QLatin1Char('p')) << "psk"
+                        << "\"" + QString(63, 'p') + "\"" << false;
+    QTest::newRow("64 hex") << "[WPA2-PSK-CCMP]" << hex << "psk" << hex << false;
     QTest::newRow("open, no key") << "[ESS]"
                                   << ""
+                                  << "psk"
                                   << "" << false;
+    QTest::newRow("eap password quoted") << "[WPA2-EAP-CCMP]"
+                                         << "user pass"
+                                         << "password"
+                                         << "\"user pass\"" << false;
 }
 
 void TestWirlessDialog::keyChecked()
 {
     QFETCH(QString, flags);
     QFETCH(QString, key);
-    QFETCH(QString, pskSent);
+    QFETCH(QString, field);
+    QFETCH(QString, sent);
     QFETCH(bool, refused);
     QVERIFY(startPeer({{"networks", QJsonArray{row("Home", flags)}}}));
     WirlessDialog dialog;
@@ -387,7 +396,7 @@ void TestWirlessDialog::keyChecked()
         return;
     }
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(join.filter(" psk ").value(0).section(' ', 3), pskSent);
+    QCOMPARE(join.filter(" " + field + " ").value(0).section(' ', 3), sent);
 }
 
 void TestWirlessDialog::lookupBySsidOnly_data()
