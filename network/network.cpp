@@ -212,9 +212,7 @@ void NetWork::connectWorker()
     connect(this, SIGNAL(sigsetWirelessAP(int, QString, bool, QStringList)), setNetwork,
             SLOT(slot_SetnetworkAP(int, QString, bool, QStringList)));
     connect(this, SIGNAL(sigSetWireless(bool)), setNetwork, SLOT(slot_Setnetwork(bool)));
-    // The start-up share remount is the worker's once the share page has it.
-    if (setNetwork->metaObject()->indexOfSlot("slot_auto_mount()") >= 0)
-        connect(this, SIGNAL(sigAutoMount()), setNetwork, SLOT(slot_auto_mount()));
+    connect(this, SIGNAL(sigAutoMount()), setNetwork, SLOT(slot_auto_mount()));
     connect(this, SIGNAL(sigStopInterface(int)), setNetwork, SLOT(slotStopInterface(int)));
     connect(this, SIGNAL(sigConfigureAccessPoint(QString, QString)), setNetwork,
             SLOT(slotConfigureAccessPoint(QString, QString)));

@@ -4,13 +4,13 @@
 #include "common/ccommon.h"
 #include "common/frontpanelport.h"
 #include "common/globals.h"
+#include "common/mountlist.h"
 #include "network/addresstext.h"
 #include "network/netinterface.h"
 #include "network/pidfileprocess.h"
 #include "network/resolverfile.h"
 
 #include <QThread>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +97,18 @@ QStringList normalizedValues(const QStringList& values)
         plain << address;
     }
     return plain;
+}
+
+// Start-up share remount: the first wait, and each step's wait for the share
+// page's hand-shake (at most kRemountChecks checks kRemountCheckMs apart).
+constexpr int kRemountFirstWaitMs = 1000;
+constexpr int kRemountCheckMs = 300;
+constexpr int kRemountChecks = 10;
+
+void waitForShareStep()
+{
+    for (int check = 0; check < kRemountChecks && !auto_mount_flag; ++check)
+        QThread::msleep(kRemountCheckMs);
 }
 
 // A blocking write to a panel that stopped reading would never return: the
@@ -476,4 +488,21 @@ void SetNetwork::slotSetDhcpRange(QString gateway, QString first, QString last)
 {
     run(QStringLiteral("/mpd/setDhcp.sh %1 %2 %3 ")
             .arg(CCommon::shellQuote(gateway), CCommon::shellQuote(first), CCommon::shellQuote(last)));
+}
+
+// Each saved entry: the share search lists its server (the page adds the
+// shares to its table), then the page mounts the entry's share; both are
+// called directly, in this thread, and confirm through auto_mount_flag.
+void SetNetwork::slot_auto_mount()
+{
+    QThread::msleep(kRemountFirstWaitMs);
+    for (const QString& cmd : MountList::read()) {
+        auto_mount_flag = false;
+        emit sigAndAutoMount(cmd);
+        waitForShareStep();
+        auto_mount_flag = false;
+        emit sigMountAutoMount(cmd);
+        waitForShareStep();
+    }
+    boot_mpd = true;
 }

@@ -52,6 +52,10 @@ public:
 signals:
     void sigSetVolumn(int hw_vol); // software volume after the clamp
     void sigShowVol(int hw_vol);   // hardware volume after the clamp
+    // Start-up share remount: step 1 (list the entry's server) and step 2
+    // (mount the entry's share) for one saved mount entry.
+    void sigAndAutoMount(QString cmd);
+    void sigMountAutoMount(QString cmd);
 
     // Answers to the page: the values read from the interface after DHCP
     // (address, netmask, gateway, DNS server; empty on failure) and success.
@@ -67,6 +71,9 @@ public slots:
     void slotSetHw_vol(int vol);
     void slot_SendWirelessIp(bool flag);
     void slot_SendWirelineIp(bool flag);
+    // Start-up share remount: replays the mount list, then opens the MPD
+    // start-up gate boot_mpd. Runs once, blocking this thread meanwhile.
+    void slot_auto_mount();
 
     // DHCP on interface networkMode (0 eth0, 1 wlan0); other values: nothing.
     void configNetworkAuto(int networkMode);
