@@ -6,6 +6,7 @@
 #include "ui_network.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
@@ -146,6 +147,8 @@ void TestNetWork::emptySettings()
     QCOMPARE(ui->btnNetwork->text(), QStringLiteral("Not Connected"));
     QCOMPARE(ui->btnAP->text(), QStringLiteral("AP:disable"));
     QCOMPARE(NetWork::widgetWireless, ui->widgetWireless);
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/network-page.png")));
 
     // The start-up configuration: the lease lands in the edits and the
     // settings, without a box; the driver gets the default access point.
