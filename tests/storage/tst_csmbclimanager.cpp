@@ -468,6 +468,11 @@ void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
     QVERIFY(page->mountBusy());
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy(), ShareMounter::kUnmountTimeoutMs + 5000);
+    // Still mounted: the row stays ticked and its entry stays listed.
+    if (ShareMounter::isMountPoint(mountPoint)) {
+        QVERIFY(page->model->getServerInfoByIndex(page->model->index(0, 0))->mounted);
+        QCOMPARE(MountList::read().size(), 1);
+    }
     shell(QStringLiteral("umount -l '%1'; pkill -f hangfs.py; true").arg(mountPoint));
 }
 
