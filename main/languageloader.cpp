@@ -1,32 +1,10 @@
 #include "main/languageloader.h"
 
-#include "common/globals.h"
-
-#include <QCoreApplication>
-#include <QTranslator>
-
-namespace {
-const char* const kQtCatalogue = "./translate/qt_zh_CN.qm";
-const char* const kSimplified = "./translate/zh.qm";
-const char* const kTraditional = "./translate/zh_hg.qm";
-
-void replaceTranslator(QTranslator*& global, const QString& file)
-{
-    if (global) {
-        QCoreApplication::removeTranslator(global);
-        delete global;
-        global = nullptr;
-    }
-    global = new QTranslator;
-    if (global->load(file))
-        QCoreApplication::installTranslator(global);
-}
-} // namespace
+#include "common/languageswitch.h"
 
 void LanguageLoader::install(int language)
 {
-    if (language != 1 && language != 2)
+    if (language != LanguageSwitch::kSimplified && language != LanguageSwitch::kTraditional)
         return;
-    replaceTranslator(sys_tr, QString::fromLatin1(kQtCatalogue));
-    replaceTranslator(main_tr, QString::fromLatin1(language == 1 ? kSimplified : kTraditional));
+    LanguageSwitch::apply(language);
 }

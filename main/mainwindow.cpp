@@ -25,9 +25,12 @@
 #include "engine/upnpbridge.h"
 #include "main/audiosettings.h"
 #include "network/setnetwork.h"
+#include "network/setnetworkico.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
+#include "screens/cmenu.h"
+#include "screens/cmenudelegate.h"
 #include "screens/coveritem.h"
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
@@ -43,8 +46,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QListView>
 #include <QPixmap>
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QThread>
 #include <cstdio>
@@ -73,6 +78,19 @@ const unsigned long kThreadStopWaitMs = 5000;
 // The volumes as the idle save last wrote them.
 int hwvol = 0;
 int softvol = 0;
+
+// The panel's number of an output at start: "mp" 0, "hdmi" 2, "usbxxx" 3,
+// anything else (S/PDIF, an unknown or empty name) 1.
+int panelOutputNumber(const QString& audio)
+{
+    if (audio == QLatin1String(kOutputMain))
+        return 0;
+    if (audio == QLatin1String(kOutputHdmi))
+        return 2;
+    if (audio == QLatin1String(kOutputUsb))
+        return 3;
+    return 1;
+}
 
 bool inGuiThread()
 {
@@ -109,9 +127,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupMPDCommunication();
     setupPlaylist();
     setupPlayer();
-    // The settings menu's set-up switches the renderer on or off from the
-    // `upnp` key; until the menu exists it is done here, in its place.
-    playUI->slotStartUpRunUpnp();
+    setupMenu();
     setupCategoryView();
     setupDlnaManager();
 
@@ -143,6 +159,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
+    setupShares();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();
@@ -262,8 +279,9 @@ void MainWindow::slotEnterPlayList(qint8 id)
 
 void MainWindow::slotLeavePlayList(qint8 id)
 {
-    // 1 returns to the settings menu, which comes with its own page.
-    if (id == 2)
+    if (id == 1)
+        slotEnterMenu();
+    else if (id == 2)
         slotEnterPlayer();
 }
 
@@ -456,6 +474,8 @@ void MainWindow::setupMPDCommunication()
 void MainWindow::setupDlnaManager()
 {
     dlnaManager = new CDlnaManager(this);
+    connect(dlnaManager, SIGNAL(sigDlnaTr(bool)), &menuListModel, SLOT(slotDLNAStateChanged(bool)));
+    connect(dlnaManager, SIGNAL(sigDlnaAutoTr(bool)), &menuListModel, SLOT(slotDLNAAutoStateChanged(bool)));
     dlnaManager->loadConfigs();
 }
 
@@ -563,29 +583,28 @@ void MainWindow::slotUsbUmountFailed(QString dev)
     showPlainMessage(tr("The disk could not be ejected: ") + dev);
 }
 
-// The network worker writes every line to the front panel. Until the
-// network page exists it is made here, with the connections that reach it.
+// The constructor's connections of the busy overlay to the panel writer.
 void MainWindow::setupNetworkWorker()
 {
-    setNetwork = new SetNetwork(nullptr);
-    setNetworkThread = new QThread(this);
-    setNetwork->moveToThread(setNetworkThread);
-    setNetworkThread->start(QThread::InheritPriority);
-
     connect(waittips, SIGNAL(sigSetShowOLED(QString)), setNetwork, SLOT(slotSetCmd(QString)),
             Qt::QueuedConnection);
     connect(waittips, SIGNAL(sigSetShowOLED_IP()), this, SLOT(slotSetOLED_IP()), Qt::QueuedConnection);
     connect(this, SIGNAL(sigSetShowOLED_IP(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)),
             Qt::QueuedConnection);
-    connect(this, SIGNAL(sigSetShowAudio(QString)), setNetwork, SLOT(slotSetCmd(QString)),
-            Qt::QueuedConnection);
-    connect(this, SIGNAL(sigSetVol(int)), setNetwork, SLOT(slotSet_HW_Volumn(int)), Qt::QueuedConnection);
-    connect(setNetwork, SIGNAL(sigSetVolumn(int)), mpdComm, SLOT(slotSet_ser_Volumn(int)),
-            Qt::QueuedConnection);
-    connect(setNetwork, SIGNAL(sigShowVol(int)), this, SLOT(slot_ShowVol(int)), Qt::QueuedConnection);
-    connect(playUI, SIGNAL(sigSetMCUVol(QString)), setNetwork, SLOT(slotSetCmd(QString)),
-            Qt::QueuedConnection);
 }
+
+// ---- Network shares and link poller ---------------------------------------
+// Interim: the settings menu's set-up will do this. Until it exists the
+// window makes the share page, starts the start-up share remount and, last,
+// the link poller, whose link states reach the front panel's address line.
+void MainWindow::setupShares()
+{
+    SetNetworkIco* poller = playUI->linkPoller();
+    connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
+    connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));
+    poller->start(QThread::InheritPriority);
+}
+// ---- end of network shares and link poller -------------------------------
 
 // The hardware volume as "-51dB" on the now-playing page; only the main
 // output has one.
@@ -657,11 +676,11 @@ void MainWindow::slotPlay_Pause()
         categoryView->returnToPlayer();
 }
 
-// A busy overlay went: the panel shows the address line again. Until the
-// link poller exists the wired address is the one shown.
+// A busy overlay went: the panel shows the address line again, the
+// wireless one while the wireless link runs.
 void MainWindow::slotSetOLED_IP()
 {
-    emit sigSetShowOLED_IP(false);
+    emit sigSetShowOLED_IP(playUI->linkPoller()->wireless_running);
 }
 
 // Start-up USB pass, three times 5 s apart: the worker links the disks
@@ -704,6 +723,8 @@ bool MainWindow::endThread(QThread*& thread)
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
 {
+    // Network shares and link poller.
+    playUI->linkPoller()->stop();
     // The reader walks the menu bar's widgets: it goes before them.
     stopRemoter();
     // The watcher stops its timer in its own thread, then quits and waits.
@@ -871,7 +892,85 @@ void MainWindow::setTcfd()
 
 void MainWindow::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::LanguageChange)
+    if (e->type() == QEvent::LanguageChange) {
         setWindowTitle(QCoreApplication::translate("MainWindow", "MainWindow"));
+        menuListModel.retranslateUi();
+    }
     QMainWindow::changeEvent(e);
 }
+
+// ------------------------------------------------------------ settings menu
+
+void MainWindow::setupMenu()
+{
+    menu = new CMenu(this);
+    menu->listView()->setModel(&menuListModel);
+    menu->hide();
+    selectMenuRow(0);
+    connect(menu->upButton(), SIGNAL(clicked()), this, SLOT(slotMenuUp()), Qt::UniqueConnection);
+    connect(menu->downButton(), SIGNAL(clicked()), this, SLOT(slotMenuDown()), Qt::UniqueConnection);
+    pages.append(menu);
+    connect(menu->menuDelegate, SIGNAL(sigBtnClicked(QModelIndex)), this,
+            SLOT(slotHandleMenuClick(QModelIndex)));
+    connect(playUI, SIGNAL(sigUpnpStateChange(bool)), &menuListModel, SLOT(slotUpnpStateChanged(bool)));
+    connect(menu->menuDelegate, SIGNAL(sigExitMenu()), this, SLOT(slotEnterPlayer()));
+    connect(playUI, SIGNAL(sigEnterHome()), this, SLOT(slotEnterMenu()), Qt::UniqueConnection);
+    playUI->slotStartUpRunUpnp();
+
+    // Network worker: the panel writer. Until the network page (which owns
+    // it) is part of the menu, it is made here.
+    setNetwork = new SetNetwork(nullptr);
+    setNetworkThread = new QThread(this);
+    setNetwork->moveToThread(setNetworkThread);
+    setNetworkThread->start(QThread::InheritPriority);
+
+    const auto queued = Qt::QueuedConnection;
+    connect(this, SIGNAL(sigSetShowAudio(QString)), setNetwork, SLOT(slotSetCmd(QString)), queued);
+    connect(this, SIGNAL(sigSetVol(int)), setNetwork, SLOT(slotSet_HW_Volumn(int)), queued);
+    connect(setNetwork, SIGNAL(sigSetVolumn(int)), mpdComm, SLOT(slotSet_ser_Volumn(int)), queued);
+    connect(mpdComm, SIGNAL(sigSetHw_vol(int)), setNetwork, SLOT(slotSetHw_vol(int)), queued);
+    connect(mpdComm, SIGNAL(sigVolume(int)), setNetwork, SLOT(slotSet_HW_Volumn(int)), queued);
+    connect(setNetwork, SIGNAL(sigShowVol(int)), this, SLOT(slot_ShowVol(int)), queued);
+    connect(playUI, SIGNAL(sigSetMCUVol(QString)), setNetwork, SLOT(slotSetCmd(QString)), queued);
+    sendStartUpPanelLines();
+}
+
+// The panel learns the volume and the output. The output is the one the
+// start-up selection settled on (the stored one may be absent or unusable;
+// an empty one counts as S/PDIF): the panel writer stores the volume it gets
+// as hardware or software volume by that same output, so deciding here by
+// another value would overwrite the software volume with the hardware one.
+void MainWindow::sendStartUpPanelLines()
+{
+    const QString audio = getCurAudio();
+    emit sigSetVol(isMainOutput(audio) ? int(ghw_vol) : int(gsoft_vol));
+    emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(panelOutputNumber(audio)));
+}
+
+void MainWindow::slotEnterMenu()
+{
+    current_page = PageSettings;
+    current_menu = 0;
+    hideAllSubWidget();
+    menu->show();
+}
+
+void MainWindow::selectMenuRow(int row)
+{
+    menu->listView()->setCurrentIndex(menuListModel.index(row, 0));
+}
+
+void MainWindow::slotMenuDown()
+{
+    const int row = menu->listView()->currentIndex().row();
+    selectMenuRow(row < menuListModel.rowCount() - 1 ? row + 1 : 0);
+}
+
+void MainWindow::slotMenuUp()
+{
+    const int row = menu->listView()->currentIndex().row();
+    selectMenuRow(row > 0 ? row - 1 : menuListModel.rowCount() - 1);
+}
+
+// The settings menu opens its pages itself.
+void MainWindow::slotHandleMenuClick(const QModelIndex&) {}

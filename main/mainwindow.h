@@ -29,6 +29,7 @@
 // static library whose include root holds only that folder.
 
 #include "common/windowservices.h"
+#include "screens/cmenulistmodel.h"
 #include "screens/playlisttablemodel.h"
 #include "screens/playlisttableproxymodel.h"
 
@@ -44,6 +45,7 @@ class MainWindow;
 
 class CCategoryView;
 class CDlnaManager;
+class CMenu;
 class CInotify;
 class CMPDCommunication;
 class CPlayList;
@@ -177,6 +179,12 @@ public slots:
     void slot_RemoterRight_button(int code);
     void slot_RemoterDialo_button(int code);
 
+    // Settings menu: entering it, the list's arrows and its entries.
+    void slotEnterMenu();
+    void slotMenuUp();
+    void slotMenuDown();
+    void slotHandleMenuClick(const QModelIndex& index);
+
 protected:
     void changeEvent(QEvent* e) override;
 
@@ -242,8 +250,21 @@ private:
     QThread* setNetworkThread = nullptr;
     OutputSelector* outputSelector = nullptr; // made on the first request
 
+    // Network shares and link poller: until the settings menu exists, the
+    // window makes the share page and starts the remount and the poller
+    // where the menu's set-up will (main/mainwindow.cpp, setupShares).
+    void setupShares();
+
     // Remote control (main/mainwindowremote.cpp).
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
     BrowserRemote* browserRemote = nullptr;
+
+    // Settings menu: the page with its settings pages, the list's model, and
+    // the set-up that wires them and sends the panel its start-up lines.
+    void setupMenu();
+    void sendStartUpPanelLines();
+    void selectMenuRow(int row);
+    CMenu* menu = nullptr;
+    CMenuListModel menuListModel;
 };

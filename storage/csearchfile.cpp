@@ -1,9 +1,12 @@
 #include "storage/csearchfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +31,44 @@ QStringList walk(const QString& path, const NameMatch& matches, const StopTest& 
             found << info.absoluteFilePath();
     }
     return found;
+}
+
+// Deepest folder level a disk walk enters.
+const int kMaxDiskDepth = 32;
+
+// The device of path itself (a link is not followed); -1 when it cannot be read.
+long long deviceOf(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_dev);
+}
+
+// Collects the regular files named name below folder, on device only:
+// links are never followed and a folder of another file system (a mount
+// point) is not entered.
+bool walkDisk(const QString& folder, long long device, const QString& name, int depth, const StopTest& stop,
+              QStringList& found)
+{
+    if (depth > kMaxDiskDepth)
+        return true;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& info : entries) {
+        if (stop())
+            return false;
+        if (info.isSymLink())
+            continue;
+        if (info.isDir()) {
+            if (deviceOf(info.absoluteFilePath()) == device &&
+                !walkDisk(info.absoluteFilePath(), device, name, depth + 1, stop, found))
+                return false;
+        } else if (info.isFile() && info.fileName() == name) {
+            found << info.absoluteFilePath();
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -80,4 +121,42 @@ void CSearchFile::slotSearchs(const QString& strFilePath, const QStringList& str
         result = walk(strFilePath, matches, [this] { return stopRequested(); });
     }
     emit sigSearchResults(result);
+}
+
+void CSearchFile::slotSearchOnDisks(const QString& strDisksPath, const QString& strName)
+{
+    stopFlag.store(false);
+    QStringList result;
+    const StopTest stop = [this] { return stopRequested(); };
+    if (!strDisksPath.isEmpty() && !strName.isEmpty()) {
+        const QFileInfoList disks = QDir(strDisksPath).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo& disk : disks) {
+            const QString root = disk.canonicalFilePath();
+            if (root.isEmpty())
+                continue;
+            if (!walkDisk(root, deviceOf(root), strName, 0, stop, result)) {
+                result.clear();
+                break;
+            }
+        }
+    }
+    emit sigSearchResults(result);
+}
+
+void CSearchFile::endSearch(CSearchFile* search, unsigned long waitMs)
+{
+    search->setstop_flag();
+    search->quit();
+    if (search->wait(waitMs)) {
+        delete search;
+        return;
+    }
+    search->setParent(nullptr);
+    QObject::connect(
+        search, &QThread::finished, QCoreApplication::instance(),
+        [search] {
+            search->wait();
+            delete search;
+        },
+        Qt::QueuedConnection);
 }

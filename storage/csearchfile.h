@@ -32,6 +32,16 @@ public slots:
     void slotSearch(const QString& strFilePath, const QString& strNameFilters);
     // Files whose name matches one of the wildcard patterns (any case).
     void slotSearchs(const QString& strFilePath, const QStringList& strNameFilters);
+    // Regular files named exactly strName on the disks linked below
+    // strDisksPath: each link there is followed to its disk, and the walk
+    // then stays on that disk's own file system (no further link followed,
+    // no other file system entered).
+    void slotSearchOnDisks(const QString& strDisksPath, const QString& strName);
+
+    // Stops the search and ends the thread within waitMs; a thread still in
+    // a slow folder read then deletes itself (from the GUI thread) when it
+    // ends. The caller forgets the object either way.
+    static void endSearch(CSearchFile* search, unsigned long waitMs);
 
 private:
     bool stopRequested() const { return stopFlag.load() || m_ending.load(); }

@@ -24,3 +24,6 @@ zorvik_image(main/arrow_up.svg main/arrow_up.png 24x19)
 include(${CMAKE_CURRENT_LIST_DIR}/queue.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/playui.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/browser.cmake)
+
+# Settings pages
+zorvik_image(settings/shutdown.svg shutdown.png 100x100)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QModelIndex>
+#include <QWidget>
+
+class CAbout;
+class CLanguage;
+class CMenuDelegate;
+class CShutdown;
+class CUpdate;
+class QListView;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+// The settings menu page: the list of its entries on the right and, on the
+// left, the page area where the chosen settings page is shown (the shutdown
+// page is a window of its own). Entry r (0 to 5) shows its page and sets
+// `current_menu` to r + 1; "Exit" returns to the now-playing page.
+class CMenu : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CMenu(QWidget* parent = nullptr);
+    ~CMenu() override;
+
+    // Number of settings pages, by entry row.
+    static const int kPageCount = 6;
+
+    void hideAllWidget();
+    QListView* listView() const;
+    QPushButton* upButton() const;
+    QPushButton* downButton() const;
+    CMenuDelegate* menuDelegate = nullptr;
+    // The page an entry shows; null while that page is not part of the menu.
+    QWidget* pageOfRow(int row) const;
+
+    CLanguage* languagePage = nullptr;
+    CUpdate* updatePage = nullptr;
+    CAbout* aboutPage = nullptr;
+    CShutdown* shutdownPage = nullptr;
+
+public slots:
+    void slotHandleMenuClick(const QModelIndex& index);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Form;
+    void addPage(int row, QWidget* page, bool inPageArea);
+    void setupLanguage();
+    void setupUpdate();
+    void setupAbout();
+    void setupShutdown();
+
+    Form* ui;
+    QStackedLayout* stackLayout = nullptr;
+    QWidget* pagesByRow[kPageCount] = {};
+    QList<QWidget*> pageList;
+    QVBoxLayout* pageLayout = nullptr;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+class QString;
+
+// Runs the system shutdown command ("shutdown -h now"). When it was taken,
+// shows `notice` for 30 s in a self-closing box while the system goes down;
+// when it failed, shows `failure` until the user closes it. Returns whether
+// the command was taken.
+class SystemShutdown
+{
+public:
+    SystemShutdown() = delete;
+
+    static const int kNoticeMs = 30000;
+
+    static bool run(const QString& notice, const QString& failure);
+};
