@@ -26,7 +26,7 @@ public:
     ~CMenu() override;
 
     // Number of settings pages, by entry row.
-    static const int kPageCount = 6;
+    static constexpr int kPageCount = 6;
 
     void hideAllWidget();
     QListView* listView() const;
