@@ -2,6 +2,8 @@
 
 #include "common/childprocess.h"
 
+#include <unistd.h>
+
 ChildQProcess::ChildQProcess(QObject* parent) : QProcess(parent) {}
 
 // Runs in the child between fork and exec. The descriptors are marked
@@ -10,4 +12,6 @@ ChildQProcess::ChildQProcess(QObject* parent) : QProcess(parent) {}
 void ChildQProcess::setupChildProcess()
 {
     ChildProcess::keepOnlyStandardDescriptors();
+    if (ownGroup)
+        ::setpgid(0, 0);
 }

@@ -9,6 +9,13 @@ class ChildQProcess : public QProcess
 public:
     explicit ChildQProcess(QObject* parent = nullptr);
 
+    // The child leads a process group of its own, so that everything it
+    // starts can be killed with it (kill(-pid, ...)).
+    void setOwnProcessGroup(bool own) { ownGroup = own; }
+
 protected:
     void setupChildProcess() override;
+
+private:
+    bool ownGroup = false;
 };

@@ -22,6 +22,10 @@ list(APPEND ZORVIK_SOURCES
   common/childqprocess.cpp
   common/threadending.h
   common/threadending.cpp
+  common/boundedcommand.h
+  common/boundedcommand.cpp
+  common/mountlist.h
+  common/mountlist.cpp
   common/languageswitch.h
   common/languageswitch.cpp
 )

@@ -25,6 +25,7 @@
 #include "engine/upnpbridge.h"
 #include "main/audiosettings.h"
 #include "network/setnetwork.h"
+#include "network/setnetworkico.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
@@ -158,6 +159,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
+    setupShares();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();
@@ -591,6 +593,19 @@ void MainWindow::setupNetworkWorker()
             Qt::QueuedConnection);
 }
 
+// ---- Network shares and link poller ---------------------------------------
+// Interim: the settings menu's set-up will do this. Until it exists the
+// window makes the share page, starts the start-up share remount and, last,
+// the link poller, whose link states reach the front panel's address line.
+void MainWindow::setupShares()
+{
+    SetNetworkIco* poller = playUI->linkPoller();
+    connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
+    connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));
+    poller->start(QThread::InheritPriority);
+}
+// ---- end of network shares and link poller -------------------------------
+
 // The hardware volume as "-51dB" on the now-playing page; only the main
 // output has one.
 void MainWindow::slot_ShowVol(int hw)
@@ -661,11 +676,11 @@ void MainWindow::slotPlay_Pause()
         categoryView->returnToPlayer();
 }
 
-// A busy overlay went: the panel shows the address line again. Until the
-// link poller exists the wired address is the one shown.
+// A busy overlay went: the panel shows the address line again, the
+// wireless one while the wireless link runs.
 void MainWindow::slotSetOLED_IP()
 {
-    emit sigSetShowOLED_IP(false);
+    emit sigSetShowOLED_IP(playUI->linkPoller()->wireless_running);
 }
 
 // Start-up USB pass, three times 5 s apart: the worker links the disks
@@ -708,6 +723,8 @@ bool MainWindow::endThread(QThread*& thread)
 // is ended, each within a bound, so that none is destroyed while running.
 void MainWindow::stopWorkerThreads()
 {
+    // Network shares and link poller.
+    playUI->linkPoller()->stop();
     // The reader walks the menu bar's widgets: it goes before them.
     stopRemoter();
     // The watcher stops its timer in its own thread, then quits and waits.
@@ -918,11 +935,14 @@ void MainWindow::setupMenu()
     sendStartUpPanelLines();
 }
 
-// The panel learns the volume and the output of the stored settings.
+// The panel learns the volume and the output. The output is the one the
+// start-up selection settled on (the stored one may be absent or unusable;
+// an empty one counts as S/PDIF): the panel writer stores the volume it gets
+// as hardware or software volume by that same output, so deciding here by
+// another value would overwrite the software volume with the hardware one.
 void MainWindow::sendStartUpPanelLines()
 {
-    QSettings settings(QString::fromLatin1(kConfigIni), QSettings::IniFormat);
-    const QString audio = settings.value(QStringLiteral("audio"), QStringLiteral("mp")).toString();
+    const QString audio = getCurAudio();
     emit sigSetVol(isMainOutput(audio) ? int(ghw_vol) : int(gsoft_vol));
     emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(panelOutputNumber(audio)));
 }

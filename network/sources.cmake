@@ -3,4 +3,24 @@ list(APPEND ZORVIK_SOURCES
   network/netinterface.cpp
   network/setnetwork.h
   network/setnetwork.cpp
+  network/sharewatchdog.h
+  network/sharewatchdog.cpp
+  network/setnetworkico.h
+  network/setnetworkico.cpp
+  network/wpactrl.h
+  network/wpactrl.cpp
+  network/wpaparse.h
+  network/wpaparse.cpp
+  network/wirelesssettings.h
+  network/wirelesssettings.cpp
+  network/keygrid.h
+  network/keygrid.cpp
+  network/rowdelegate.h
+  network/rowdelegate.cpp
+  network/wirlessdialog.h
+  network/wirlessdialog.cpp
+  network/passworddialog.h
+  network/passworddialog.cpp
+  network/luranoap.h
+  network/luranoap.cpp
 )

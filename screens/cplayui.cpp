@@ -9,6 +9,7 @@
 #include "engine/cmpdcommunication.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
+#include "network/setnetworkico.h"
 #include "screens/coveritem.h"
 #include "screens/cstyleditemdelegate.h"
 #include "screens/nowplayingformat.h"
@@ -203,6 +204,8 @@ CPlayUI::CPlayUI(QWidget* parent)
     setupModeControls();
     resize(kPageWidth, kPageHeight);
     setupRenderer();
+    // Link poller.
+    m_linkPoller = new SetNetworkIco(this);
 }
 
 // The renderer is withdrawn first, so that no control point request

@@ -54,6 +54,8 @@ extern QIcon* allrepeatmode_select_on;
 //
 // The main window wires it (status and song in, requests out); the form's
 // widgets are reached through `ui`.
+class SetNetworkIco;
+
 class CPlayUI : public QWidget
 {
     Q_OBJECT
@@ -67,6 +69,9 @@ class CPlayUI : public QWidget
 public:
     explicit CPlayUI(QWidget* parent = nullptr);
     ~CPlayUI() override;
+
+    // Link poller: made by the page, started by the window's set-up.
+    SetNetworkIco* linkPoller() const { return m_linkPoller; }
 
     void simplifyDisplay();
     void emit_tabviewclick(QModelIndex& index);
@@ -237,6 +242,8 @@ private:
     NPT_Reference<PLT_DeviceHost> m_rendererRef;
     bool m_upnpOn = true;
     CStyledItemDelegate* m_delegate = nullptr;
+    // Link poller.
+    SetNetworkIco* m_linkPoller = nullptr;
 
     void makePlayModeIcons();
     void setupCover();

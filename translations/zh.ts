@@ -730,6 +730,118 @@
     </message>
 </context>
 <context>
+    <name>WirlessDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>Please Choose A Wireless Network:</source>
+        <translation>请选择一个无线网络：</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>The Wi-Fi service does not answer.</source>
+        <translation>Wi-Fi 服务没有响应。</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>连接</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Please Select a network</source>
+        <translation>请选择一个网络</translation>
+    </message>
+    <message>
+        <source>wpa_gui</source>
+        <translation>wpa_gui</translation>
+    </message>
+    <message>
+        <source>wpa_supplicant does not answer.</source>
+        <translation>wpa_supplicant 没有响应。</translation>
+    </message>
+    <message>
+        <source>WPA Pre-Shared Key Error</source>
+        <translation>WPA 预共享密钥错误</translation>
+    </message>
+    <message>
+        <source>WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK</source>
+        <translation>WPA-PSK 需要 8 到 63 个字符的密码，或 64 位十六进制的预共享密钥</translation>
+    </message>
+    <message>
+        <source>The network has no name that can be joined.</source>
+        <translation>该网络没有可以加入的名称。</translation>
+    </message>
+    <message>
+        <source>Failed to enable network in wpa_supplicant
+configuration.</source>
+        <translation>无法在 wpa_supplicant
+配置中启用网络。</translation>
+    </message>
+    <message>
+        <source>Failed to add network to wpa_supplicant
+configuration.</source>
+        <translation>无法将网络添加到 wpa_supplicant
+配置中。</translation>
+    </message>
+    <message>
+        <source>Failed to set the network's parameters in wpa_supplicant.</source>
+        <translation>无法在 wpa_supplicant 中设置网络参数。</translation>
+    </message>
+    <message>
+        <source>Failed to save configuration</source>
+        <translation>保存配置失败</translation>
+    </message>
+    <message>
+        <source>The configuration could not be saved.
+
+The update_config=1 configuration option
+must be used for configuration saving to
+be permitted.
+</source>
+        <translation>无法保存配置。
+
+必须使用 update_config=1 配置选项
+才允许保存配置。
+</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Okey</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Please Input Your Password:</source>
+        <translation>请输入您的密码：</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+</context>
+<context>
+    <name>LuranoAp</name>
     <name>CMenuListModel</name>
     <message>
         <source>NetWork</source>
@@ -774,6 +886,36 @@
         <translation>表单</translation>
     </message>
     <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>NetWork SSID :</source>
+        <translation>网络名称 (SSID)：</translation>
+    </message>
+    <message>
+        <source>GateWay :</source>
+        <translation>网关：</translation>
+    </message>
+    <message>
+        <source>PassWord :</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>Okey</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Access Point</source>
+        <translation>接入点</translation>
+    </message>
+    <message>
+        <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
+        <translation>网络名称必须为 1 到 32 个字节，名称和密码都不能包含逗号或控制字符。</translation>
         <source>Language:</source>
         <translation>语言：</translation>
     </message>

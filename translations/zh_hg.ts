@@ -730,6 +730,118 @@
     </message>
 </context>
 <context>
+    <name>WirlessDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <source>Please Choose A Wireless Network:</source>
+        <translation>請選擇一個無線網路：</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>The Wi-Fi service does not answer.</source>
+        <translation>Wi-Fi 服務沒有回應。</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>連線</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>Please Select a network</source>
+        <translation>請選擇一個網路</translation>
+    </message>
+    <message>
+        <source>wpa_gui</source>
+        <translation>wpa_gui</translation>
+    </message>
+    <message>
+        <source>wpa_supplicant does not answer.</source>
+        <translation>wpa_supplicant 沒有回應。</translation>
+    </message>
+    <message>
+        <source>WPA Pre-Shared Key Error</source>
+        <translation>WPA 預先共用金鑰錯誤</translation>
+    </message>
+    <message>
+        <source>WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK</source>
+        <translation>WPA-PSK 需要 8 到 63 個字元的密碼，或 64 位十六進位的預先共用金鑰</translation>
+    </message>
+    <message>
+        <source>The network has no name that can be joined.</source>
+        <translation>該網路沒有可以加入的名稱。</translation>
+    </message>
+    <message>
+        <source>Failed to enable network in wpa_supplicant
+configuration.</source>
+        <translation>無法在 wpa_supplicant
+設定中啟用網路。</translation>
+    </message>
+    <message>
+        <source>Failed to add network to wpa_supplicant
+configuration.</source>
+        <translation>無法將網路新增到 wpa_supplicant
+設定中。</translation>
+    </message>
+    <message>
+        <source>Failed to set the network's parameters in wpa_supplicant.</source>
+        <translation>無法在 wpa_supplicant 中設定網路參數。</translation>
+    </message>
+    <message>
+        <source>Failed to save configuration</source>
+        <translation>儲存設定失敗</translation>
+    </message>
+    <message>
+        <source>The configuration could not be saved.
+
+The update_config=1 configuration option
+must be used for configuration saving to
+be permitted.
+</source>
+        <translation>無法儲存設定。
+
+必須使用 update_config=1 設定選項
+才允許儲存設定。
+</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Okey</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Please Input Your Password:</source>
+        <translation>請輸入您的密碼：</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密碼：</translation>
+    </message>
+</context>
+<context>
+    <name>LuranoAp</name>
     <name>CMenuListModel</name>
     <message>
         <source>NetWork</source>
@@ -774,6 +886,36 @@
         <translation>表單</translation>
     </message>
     <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>NetWork SSID :</source>
+        <translation>網路名稱 (SSID)：</translation>
+    </message>
+    <message>
+        <source>GateWay :</source>
+        <translation>閘道：</translation>
+    </message>
+    <message>
+        <source>PassWord :</source>
+        <translation>密碼：</translation>
+    </message>
+    <message>
+        <source>Okey</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Access Point</source>
+        <translation>存取點</translation>
+    </message>
+    <message>
+        <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
+        <translation>網路名稱必須為 1 到 32 個位元組，名稱和密碼都不能包含逗號或控制字元。</translation>
         <source>Language:</source>
         <translation>語言：</translation>
     </message>

@@ -108,7 +108,8 @@ lay_out_standins() {
         rm -f "/usr/local/sbin/$name"
         install -m 755 "$source_dir/tests/standins/standin.sh" "/usr/local/sbin/$name"
     done
-    mkdir -p /run/standins
+    install -m 755 "$source_dir/tests/standins/mpd-ls.sh" /mpd/ls
+    mkdir -p /run/standins /run/standins/ls.d
     : >/run/standins.log
 }
 

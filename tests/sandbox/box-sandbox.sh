@@ -31,6 +31,10 @@
 #   --no-panel     no front-panel pty pair (/dev/ttymxc1 absent)
 #   --xvfb         start Xvfb on :99 (1920x1080x24) and set DISPLAY
 #   --host-x11     show on the host's $DISPLAY (its socket bound in)
+#   --wifi         a veth pair wlan0 (here) / wlan0p (in "peer", up), and a
+#                  real wpa_supplicant on wlan0 (wired driver: a real control
+#                  interface under /var/run/wpa_supplicant, no scans) with the
+#                  box's /opt/zorvik/wps.conf, its header written when empty
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -62,6 +66,7 @@ chrooted() {
     [ "$BOX_PANEL" = 1 ] || layout+=(--no-panel)
     [ "$BOX_XVFB" = 1 ] && layout+=(--xvfb)
     "$here/box-layout.sh" "${layout[@]}"
+    if [ "$BOX_WIFI" = 1 ]; then setup_wifi; fi
     if [ "$BOX_XVFB" = 1 ]; then
         export DISPLAY=:99
     elif [ "$BOX_HOST_X11" != 1 ]; then
@@ -86,6 +91,20 @@ setup_network() {
     ip link set eth0 up
     ip route add default via "$kGateway" dev eth0
     ip route add 224.0.0.0/4 dev eth0
+}
+
+# The box's Wi-Fi interface without a radio: a veth whose far end sits in the
+# peer namespace, and wpa_supplicant with its wired driver on it.
+setup_wifi() {
+    local conf=/opt/zorvik/wps.conf
+    ip link add wlan0 type veth peer name wlan0p
+    ip link set wlan0p netns peer
+    ip -n peer link set wlan0p up
+    ip link set wlan0 up
+    if [ ! -s "$conf" ]; then
+        (umask 077 && printf 'ctrl_interface=/var/run/wpa_supplicant\nctrl_interface_group=0\nupdate_config=1\nap_scan=1\n\n' >"$conf")
+    fi
+    wpa_supplicant -B -Dwired -iwlan0 -c"$conf" -P/run/wpa_supplicant.pid >/dev/null
 }
 
 # ---- stage 2: new namespaces, host's root still visible -------------------
@@ -180,7 +199,7 @@ host_x11() {
 # ---- stage 1: on the host ---------------------------------------------------
 outer() {
     local scratch="" keep=0 music=${ZORVIK_MUSIC_DIR:-${HOME:-/root}/.cache/zorvik/music}
-    BOX_PANEL=1 BOX_XVFB=0 BOX_HOST_X11=0 BOX_DEVS="" BOX_BINDS=""
+    BOX_PANEL=1 BOX_XVFB=0 BOX_HOST_X11=0 BOX_WIFI=0 BOX_DEVS="" BOX_BINDS=""
     while [ $# -gt 0 ]; do
         case $1 in
         --scratch) scratch=${2:?}; shift ;;
@@ -192,6 +211,7 @@ outer() {
         --no-panel) BOX_PANEL=0 ;;
         --xvfb) BOX_XVFB=1 ;;
         --host-x11) BOX_HOST_X11=1 ;;
+        --wifi) BOX_WIFI=1 ;;
         --) shift; break ;;
         -h | --help) usage ;;
         *) usage ;;
@@ -223,7 +243,7 @@ outer() {
     rm -rf "$scratch/upper" "$scratch/work" "$scratch/music-upper" "$scratch/music-work"
     mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
 
-    export BOX_SCRATCH=$scratch BOX_MUSIC=$music BOX_PANEL BOX_XVFB BOX_HOST_X11 BOX_DEVS BOX_BINDS
+    export BOX_SCRATCH=$scratch BOX_MUSIC=$music BOX_PANEL BOX_XVFB BOX_HOST_X11 BOX_WIFI BOX_DEVS BOX_BINDS
     # In the background with the terminal's input, so that a TERM or INT to
     # this script ends the sandbox (unshare kills its child when it dies).
     local rc=0 pid
