@@ -32,7 +32,8 @@ double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double median(QVector<double> v)
@@ -68,7 +69,8 @@ bool makeArchive()
     const QString script = QStringLiteral(
         "set -e; rm -rf /tmp/bsrc %1; mkdir -p /tmp/bsrc/Lurano_by_JKV /tmp/bsrc/Lurano_by_JKV_QEL %1;"
         "for i in $(seq %2); do head -c %3M /dev/urandom > /tmp/bsrc/Lurano_by_JKV/part$i; done;"
-        "printf '#!/bin/sh\\necho updated\\n' > /tmp/bsrc/Lurano_by_JKV/update.sh; chmod 755 /tmp/bsrc/Lurano_by_JKV/update.sh;"
+        "printf '#!/bin/sh\\necho updated\\n' > /tmp/bsrc/Lurano_by_JKV/update.sh; chmod 755 "
+        "/tmp/bsrc/Lurano_by_JKV/update.sh;"
         "tar -czf /tmp/bsrc/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz -C /tmp/bsrc Lurano_by_JKV;"
         "touch /tmp/bsrc/Lurano_by_JKV_QEL/10.line;"
         "tar -czf %1/Lurano_by_JKV_QEL.tar.gz -C /tmp/bsrc Lurano_by_JKV_QEL; rm -rf /tmp/bsrc;"
@@ -80,10 +82,11 @@ double bareTar()
 {
     QElapsedTimer clock;
     clock.start();
-    sandbox::shell(QStringLiteral("rm -rf /tmp/Lurano_by_JKV_QEL && tar -xf %1/Lurano_by_JKV_QEL.tar.gz -C /tmp/ && "
-                                  "cd /tmp/Lurano_by_JKV_QEL && tar -xf Lurano_by_JKV.tar.gz && "
-                                  "cd Lurano_by_JKV && ./update.sh >/dev/null")
-                       .arg(QLatin1String(kDisk)));
+    sandbox::shell(
+        QStringLiteral("rm -rf /tmp/Lurano_by_JKV_QEL && tar -xf %1/Lurano_by_JKV_QEL.tar.gz -C /tmp/ && "
+                       "cd /tmp/Lurano_by_JKV_QEL && tar -xf Lurano_by_JKV.tar.gz && "
+                       "cd Lurano_by_JKV && ./update.sh >/dev/null")
+            .arg(QLatin1String(kDisk)));
     return clock.nsecsElapsed() / 1e9;
 }
 
@@ -118,7 +121,8 @@ void update()
             dialog->boxButtons.first()->click();
         } else if (seconds > 0 && dialog->backButton()->isEnabled()) {
             dialog->backButton()->click();
-        } else if (!dialog->labelText().isEmpty() && dialog->labelText() != QLatin1String("Lurano_by_JKV_QEL.tar.gz")) {
+        } else if (!dialog->labelText().isEmpty() &&
+                   dialog->labelText() != QLatin1String("Lurano_by_JKV_QEL.tar.gz")) {
             dialog->backButton()->click(); // not found
         }
     });

@@ -159,7 +159,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     openBootMpdGate();
-    setupShares();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();
@@ -593,19 +592,6 @@ void MainWindow::setupNetworkWorker()
             Qt::QueuedConnection);
 }
 
-// ---- Network shares and link poller ---------------------------------------
-// Interim: the settings menu's set-up will do this. Until it exists the
-// window makes the share page, starts the start-up share remount and, last,
-// the link poller, whose link states reach the front panel's address line.
-void MainWindow::setupShares()
-{
-    SetNetworkIco* poller = playUI->linkPoller();
-    connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
-    connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));
-    poller->start(QThread::InheritPriority);
-}
-// ---- end of network shares and link poller -------------------------------
-
 // The hardware volume as "-51dB" on the now-playing page; only the main
 // output has one.
 void MainWindow::slot_ShowVol(int hw)
@@ -932,7 +918,11 @@ void MainWindow::setupMenu()
     connect(mpdComm, SIGNAL(sigVolume(int)), setNetwork, SLOT(slotSet_HW_Volumn(int)), queued);
     connect(setNetwork, SIGNAL(sigShowVol(int)), this, SLOT(slot_ShowVol(int)), queued);
     connect(playUI, SIGNAL(sigSetMCUVol(QString)), setNetwork, SLOT(slotSetCmd(QString)), queued);
+    SetNetworkIco* poller = playUI->linkPoller();
+    connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
+    connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));
     sendStartUpPanelLines();
+    poller->start(QThread::InheritPriority);
 }
 
 // The panel learns the volume and the output. The output is the one the

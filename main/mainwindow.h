@@ -250,11 +250,6 @@ private:
     QThread* setNetworkThread = nullptr;
     OutputSelector* outputSelector = nullptr; // made on the first request
 
-    // Network shares and link poller: until the settings menu exists, the
-    // window makes the share page and starts the remount and the poller
-    // where the menu's set-up will (main/mainwindow.cpp, setupShares).
-    void setupShares();
-
     // Remote control (main/mainwindowremote.cpp).
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
