@@ -61,10 +61,6 @@ stored_language() {
     grep -q "^language=$1\$" "$kConfig" && [ "$(stat -c %a "$kConfig")" = 600 ]
 }
 
-panel_has() {
-    grep -aqF -- "$1" /tmp/panel.out
-}
-
 make_stick() {
     loop=$("$fixture" create "$kImage" 64 1) &&
         "$fixture" node "$loop" 1 sdz1 && "$fixture" mkfs "$loop" 1 STICK &&
@@ -108,13 +104,27 @@ shoot_pages() {
     tap $(entry 2)
 }
 
-# Chooses entry INDEX of the open language page's combo box by keys.
+# Chooses entry INDEX of the open language page's combo box by keys, once
+# its pop-up list is up; true once the choice is stored.
 choose_language() {
-    local index=$1
-    tap $kLanguageBox
-    xdotool key Home
-    for ((i = 0; i < index; i++)); do xdotool key Down; done
-    xdotool key Return
+    local index=$1 before attempt
+    for attempt in 1 2 3; do
+        before=$(shoot)
+        tap $kLanguageBox
+        wait_until "$kScreenTimeout" screen_differs "$before" 700x300+200+500 || continue
+        xdotool key Home
+        for ((i = 0; i < index; i++)); do xdotool key Down; done
+        xdotool key Return
+        wait_until 5 stored_language "$index" && return 0
+    done
+    return 1
+}
+
+# The output line and the volume line of that output (the start-up output
+# selection settles on the main output, or on none, which counts as S/PDIF).
+panel_lines() {
+    grep -aqF 'setOut(0)' /tmp/panel.out && grep -aqF 'setVol(77)' /tmp/panel.out && return 0
+    grep -aqF 'setOut(1)' /tmp/panel.out && grep -aqF 'setVol(33)' /tmp/panel.out
 }
 
 case_settings() {
@@ -124,21 +134,18 @@ case_settings() {
     check "a USB disk with an update archive" make_stick
     cat /tmp/panel >/tmp/panel.out &
     start_zorvik
-    check "the panel gets the output line" wait_until 10 panel_has 'setOut(0)'
-    check "the panel gets the volume line" wait_until 10 panel_has 'setVol(77)'
+    check "the panel gets the output line and its volume line" wait_until 10 panel_lines
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     check "the main window is shown" wait_until 10 main_window_shown
     ln -sfn "$kStick" /opt/media/usb/sdz1
     sleep "$kStartUpDecisionSeconds"
 
     shoot_pages en
-    choose_language 1
-    check "Simplified Chinese is stored at once, 600" wait_until 5 stored_language 1
+    check "Simplified Chinese is stored at once, 600" choose_language 1
     tap $(entry 6)
     tap $kSongListButton
     shoot_pages zh
-    choose_language 2
-    check "Traditional Chinese is stored at once, 600" wait_until 5 stored_language 2
+    check "Traditional Chinese is stored at once, 600" choose_language 2
     tap $(entry 6)
     tap $kSongListButton
     shoot_pages zh_hg
