@@ -50,6 +50,7 @@ class CInotify;
 class CMPDCommunication;
 class CPlayList;
 class CPlayUI;
+class CSmbCliManager;
 class CUdevEventMonitor;
 class Cmpdidleloop;
 class Cmpdstart;
@@ -220,7 +221,6 @@ private:
     void selectOutputInBackground(const QString& au);
     void applyOutputSelection(const QString& name);
     int outputVolume() const;
-    void openBootMpdGate();
     void stopWorkerThreads();
     bool endThread(QThread*& thread);
 
@@ -258,6 +258,7 @@ private:
     // Settings menu: the page with its settings pages, the list's model, and
     // the set-up that wires them and sends the panel its start-up lines.
     void setupMenu();
+    void setupMenuShares();
     void sendStartUpPanelLines();
     void selectMenuRow(int row);
     CMenu* menu = nullptr;

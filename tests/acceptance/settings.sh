@@ -81,7 +81,7 @@ remove_stick() {
     [ -z "$loop" ] || "$fixture" remove "$loop"
 }
 
-# Shoots the browser, the now-playing page and the four settings pages in
+# Shoots the browser, the now-playing page and the five settings pages in
 # language LANG (en, zh, zh_hg); starts and ends on the browser.
 shoot_pages() {
     local lang=$1
@@ -92,6 +92,8 @@ shoot_pages() {
     tap $kSongListButton
     wait_until "$kScreenTimeout" screen_settled
     tap $kSettingsButton
+    tap $(entry 1)
+    keep_shot "$lang-share"
     tap $(entry 2)
     keep_shot "$lang-language"
     tap $(entry 3)
@@ -104,20 +106,12 @@ shoot_pages() {
     tap $(entry 2)
 }
 
-# Chooses entry INDEX of the open language page's combo box by keys, once
-# its pop-up list is up; true once the choice is stored.
-choose_language() {
-    local index=$1 before attempt
-    for attempt in 1 2 3; do
-        before=$(shoot)
-        tap $kLanguageBox
-        wait_until "$kScreenTimeout" screen_differs "$before" 700x300+200+500 || continue
-        xdotool key Home
-        for ((i = 0; i < index; i++)); do xdotool key Down; done
-        xdotool key Return
-        wait_until 5 stored_language "$index" && return 0
-    done
-    return 1
+# Chooses the next entry of the open language page's combo box with one
+# turn of the wheel over it (the box takes the wheel without the focus);
+# true once entry INDEX is stored.
+choose_next_language() {
+    xdotool mousemove $kLanguageBox click 5
+    wait_until 5 stored_language "$1"
 }
 
 # The output line and the volume line of that output (the start-up output
@@ -141,11 +135,11 @@ case_settings() {
     sleep "$kStartUpDecisionSeconds"
 
     shoot_pages en
-    check "Simplified Chinese is stored at once, 600" choose_language 1
+    check "Simplified Chinese is stored at once, 600" choose_next_language 1
     tap $(entry 6)
     tap $kSongListButton
     shoot_pages zh
-    check "Traditional Chinese is stored at once, 600" choose_language 2
+    check "Traditional Chinese is stored at once, 600" choose_next_language 2
     tap $(entry 6)
     tap $kSongListButton
     shoot_pages zh_hg

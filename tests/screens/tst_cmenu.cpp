@@ -1,8 +1,10 @@
-// The settings menu: its list model, the delegate's touch and remote
+// The settings menu, inside the box sandbox (its share page clears the
+// share folders of the last run): its list model, the delegate's touch and remote
 // choices, the pages an entry opens, and the entries' texts after a
 // language change.
 
 #include "common/globals.h"
+#include "sandbox.h"
 #include "screens/cmenu.h"
 #include "screens/cmenudelegate.h"
 #include "screens/cmenulistmodel.h"
@@ -27,6 +29,7 @@ class TestCMenu : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void modelData_data();
     void modelData();
     void stateSlotsChangeNoEntry();
@@ -38,6 +41,12 @@ private slots:
     void choosingTheOpenPageShowsItAgain();
     void entriesFollowTheLanguage();
 };
+
+void TestCMenu::initTestCase()
+{
+    if (!sandbox::isInBox())
+        QSKIP("the share page touches the box's folders: only inside the box sandbox");
+}
 
 void TestCMenu::modelData_data()
 {
@@ -128,6 +137,7 @@ void TestCMenu::entryOpensItsPage_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("menuFocus");
+    QTest::newRow("share") << 1 << 2;
     QTest::newRow("language") << 2 << 3;
     QTest::newRow("update") << 3 << 4;
     QTest::newRow("about") << 4 << 5;
