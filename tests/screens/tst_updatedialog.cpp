@@ -225,6 +225,11 @@ void TestUpdateDialog::update_data()
         << QStringLiteral("make_archive \"%1/d'\\$(touch /tmp/PWNED)'\" 'echo quoted-ok; pwd > /tmp/ran'")
                .arg(stick)
         << true << QStringLiteral("quoted-ok");
+    QTest::newRow("work folder of an earlier update removed first")
+        << QStringLiteral("mkdir -p %2 && touch %2/stale && "
+                          "make_archive %1 'test ! -e %2/stale && echo clean-start; pwd > /tmp/ran'")
+               .arg(stick, kWork)
+        << true << QStringLiteral("clean-start");
     QTest::newRow("failing script")
         << QStringLiteral("make_archive %1 'echo going-wrong; exit 3; echo never'").arg(stick) << false
         << QStringLiteral("going-wrong");
