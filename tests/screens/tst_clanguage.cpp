@@ -114,7 +114,8 @@ void TestCLanguage::missingProgramCatalogue()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("translate"))));
-    QVERIFY(QFile::copy(QStringLiteral("translate/qt_zh_CN.qm"), dir.filePath(QStringLiteral("translate/qt_zh_CN.qm"))));
+    QVERIFY(QFile::copy(QStringLiteral("translate/qt_zh_CN.qm"),
+                        dir.filePath(QStringLiteral("translate/qt_zh_CN.qm"))));
     const QString home = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     CLanguage page;

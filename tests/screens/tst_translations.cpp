@@ -28,7 +28,8 @@ Catalogue read(const QString& name)
         else if (xml.name() == QLatin1String("source"))
             source = xml.readElementText();
         else if (xml.name() == QLatin1String("translation")) {
-            const bool unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            const bool unfinished =
+                xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
             const QString text = xml.readElementText();
             catalogue.insert(context + QLatin1Char('|') + source, unfinished ? QString() : text);
         }
@@ -37,7 +38,8 @@ Catalogue read(const QString& name)
 }
 
 // Characters that Traditional Chinese writes otherwise.
-const QString kSimplifiedOnly = QStringLiteral("们这个网络设关机语选择确认将统败无载软点击对话单译线开时间长门务请输码错误连断扫为简见");
+const QString kSimplifiedOnly =
+    QStringLiteral("们这个网络设关机语选择确认将统败无载软点击对话单译线开时间长门务请输码错误连断扫为简见");
 } // namespace
 
 class TestTranslations : public QObject
@@ -68,7 +70,8 @@ void TestTranslations::catalogue()
         if (!traditional)
             continue;
         for (const QChar c : it.value())
-            QVERIFY2(!kSimplifiedOnly.contains(c), qPrintable(it.key() + QStringLiteral(" -> ") + it.value()));
+            QVERIFY2(!kSimplifiedOnly.contains(c),
+                     qPrintable(it.key() + QStringLiteral(" -> ") + it.value()));
     }
 }
 
