@@ -153,8 +153,10 @@ void TestCLanguage::storedLanguageIsTheStartIndex_data()
     QTest::addColumn<int>("index");
     QTest::newRow("absent") << QString() << 1;
     QTest::newRow("English") << QStringLiteral("[General]\nlanguage=0\n") << 0;
-    QTest::newRow("Traditional") << QStringLiteral("[General]\nlanguage=2\n") << 2;
-    QTest::newRow("out of range") << QStringLiteral("[General]\nlanguage=7\n") << -1;
+    // Each file of another size: QSettings takes a file of the same size and
+    // time as one it has read for unchanged.
+    QTest::newRow("Traditional") << QStringLiteral("[General]\nlanguage=02\n") << 2;
+    QTest::newRow("out of range") << QStringLiteral("[General]\nlanguage=007\n") << -1;
 }
 
 void TestCLanguage::storedLanguageIsTheStartIndex()
