@@ -11,9 +11,9 @@ class LanguageSwitch
 public:
     LanguageSwitch() = delete;
 
-    static const int kEnglish = 0;
-    static const int kSimplified = 1;
-    static const int kTraditional = 2;
+    static constexpr int kEnglish = 0;
+    static constexpr int kSimplified = 1;
+    static constexpr int kTraditional = 2;
 
     // 1 or 2: both translators replaced by fresh ones of that language's
     // files, each installed only when its file loaded. 0: both removed when

@@ -160,7 +160,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupUsbHold();
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
-    setupShares();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();
@@ -186,6 +185,7 @@ void MainWindow::setupCategoryView()
     connect(categoryView, SIGNAL(sigRefreshClicked()), this, SLOT(slotshowrequestPlayListAndDB_curDir()),
             Qt::UniqueConnection);
     connect(categoryView, SIGNAL(sigShowWait(QString)), this, SLOT(slot_showWaitTips(QString)));
+    connect(menu->smbPage, SIGNAL(sigShowNas()), categoryView, SLOT(slotBtnRefresh()), Qt::QueuedConnection);
 
     connect(playUI, SIGNAL(sigEnterPlayList(qint8)), this, SLOT(slotEnterCategotryView()),
             Qt::UniqueConnection);
@@ -587,44 +587,6 @@ void MainWindow::setupNetworkWorker()
             Qt::QueuedConnection);
 }
 
-// ---- Network shares and link poller ---------------------------------------
-// Interim: the settings menu's set-up will do this. Until it exists the
-// window makes the share page, starts the start-up share remount and, last,
-// the link poller, whose link states reach the front panel's address line.
-void MainWindow::setupShares()
-{
-    // The share folders of the last run go before the page exists; a share
-    // still mounted there is left as it is.
-    ShareMounter::clearShareFolders(QString::fromLatin1(MountList::kShareRoot),
-                                    QStringLiteral("/opt/media/smb"));
-    shares = new CSmbCliManager(this);
-    shares->hide();
-    connect(shares, SIGNAL(sigShowNas()), playUI, SLOT(slotShowNAS()), Qt::UniqueConnection);
-    connect(shares, SIGNAL(sigHideNas()), playUI, SLOT(slotHideNAS()), Qt::UniqueConnection);
-    connect(shares, SIGNAL(sigShowWaiting()), this, SLOT(slot_showWaitTips()), Qt::QueuedConnection);
-    connect(shares->smbSearch, SIGNAL(sigHideWaiting()), this, SLOT(slot_hideWaitTips()),
-            Qt::QueuedConnection);
-    connect(shares, SIGNAL(sigHideWaiting()), this, SLOT(slot_hideWaitTips()), Qt::QueuedConnection);
-    connect(shares, SIGNAL(sigPlayStop()), mpdComm, SLOT(playStop()), Qt::QueuedConnection);
-    connect(shares, SIGNAL(sigShowNas()), categoryView, SLOT(slotBtnRefresh()), Qt::QueuedConnection);
-    connect(shares, SIGNAL(sigShowMessage(QString)), this, SLOT(slotHandleMPDMessage(QString)),
-            Qt::QueuedConnection);
-
-    // The start-up remount runs in the network worker's thread and calls
-    // the search and the page there; it opens the MPD start-up gate.
-    connect(setNetwork, SIGNAL(sigAndAutoMount(QString)), shares->smbSearch, SLOT(findSmbShare(QString)),
-            Qt::DirectConnection);
-    connect(setNetwork, SIGNAL(sigMountAutoMount(QString)), shares, SLOT(slot_MountAutoMount(QString)),
-            Qt::DirectConnection);
-    QMetaObject::invokeMethod(setNetwork, "slot_auto_mount", Qt::QueuedConnection);
-
-    SetNetworkIco* poller = playUI->linkPoller();
-    connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
-    connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));
-    poller->start(QThread::InheritPriority);
-}
-// ---- end of network shares and link poller -------------------------------
-
 // The hardware volume as "-51dB" on the now-playing page; only the main
 // output has one.
 void MainWindow::slot_ShowVol(int hw)
@@ -951,7 +913,34 @@ void MainWindow::setupMenu()
     connect(mpdComm, SIGNAL(sigVolume(int)), setNetwork, SLOT(slotSet_HW_Volumn(int)), queued);
     connect(setNetwork, SIGNAL(sigShowVol(int)), this, SLOT(slot_ShowVol(int)), queued);
     connect(playUI, SIGNAL(sigSetMCUVol(QString)), setNetwork, SLOT(slotSetCmd(QString)), queued);
+    setupMenuShares();
+    SetNetworkIco* poller = playUI->linkPoller();
+    connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
+    connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));
     sendStartUpPanelLines();
+    poller->start(QThread::InheritPriority);
+}
+
+// The share page of the menu: its connections, and the start-up remount of
+// the saved shares, which runs in the network worker's thread and calls the
+// share search and the page there; it opens the MPD start-up gate.
+void MainWindow::setupMenuShares()
+{
+    CSmbCliManager* shares = menu->smbPage;
+    connect(shares, SIGNAL(sigShowNas()), playUI, SLOT(slotShowNAS()), Qt::UniqueConnection);
+    connect(shares, SIGNAL(sigHideNas()), playUI, SLOT(slotHideNAS()), Qt::UniqueConnection);
+    connect(shares, SIGNAL(sigShowWaiting()), this, SLOT(slot_showWaitTips()), Qt::QueuedConnection);
+    connect(shares->smbSearch, SIGNAL(sigHideWaiting()), this, SLOT(slot_hideWaitTips()),
+            Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigHideWaiting()), this, SLOT(slot_hideWaitTips()), Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigPlayStop()), mpdComm, SLOT(playStop()), Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigShowMessage(QString)), this, SLOT(slotHandleMPDMessage(QString)),
+            Qt::QueuedConnection);
+    connect(setNetwork, SIGNAL(sigAndAutoMount(QString)), shares->smbSearch, SLOT(findSmbShare(QString)),
+            Qt::DirectConnection);
+    connect(setNetwork, SIGNAL(sigMountAutoMount(QString)), shares, SLOT(slot_MountAutoMount(QString)),
+            Qt::DirectConnection);
+    QMetaObject::invokeMethod(setNetwork, "slot_auto_mount", Qt::QueuedConnection);
 }
 
 // The panel learns the volume and the output. The output is the one the

@@ -253,12 +253,6 @@ private:
     NetWork* netWork = nullptr;
     OutputSelector* outputSelector = nullptr; // made on the first request
 
-    // Network shares and link poller: until the settings menu exists, the
-    // window makes the share page and starts the remount and the poller
-    // where the menu's set-up will (main/mainwindow.cpp, setupShares).
-    void setupShares();
-    CSmbCliManager* shares = nullptr;
-
     // Remote control (main/mainwindowremote.cpp).
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
@@ -267,6 +261,7 @@ private:
     // Settings menu: the page with its settings pages, the list's model, and
     // the set-up that wires them and sends the panel its start-up lines.
     void setupMenu();
+    void setupMenuShares();
     void sendStartUpPanelLines();
     void selectMenuRow(int row);
     CMenu* menu = nullptr;

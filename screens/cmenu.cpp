@@ -1,11 +1,14 @@
 #include "screens/cmenu.h"
 
 #include "common/globals.h"
+#include "common/mountlist.h"
 #include "screens/cabout.h"
 #include "screens/clanguage.h"
 #include "screens/cmenudelegate.h"
 #include "screens/cshutdown.h"
 #include "screens/cupdate.h"
+#include "storage/csmbclimanager.h"
+#include "storage/sharemounter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -28,6 +31,8 @@ const int kListWidth = 200;
 const int kListDesignHeight = 600;
 const int kListMinHeight = 420;
 const int kMarginSpacer = 50;
+const int kShareRow = 1;
+const char* const kShareLinks = "/opt/media/smb";
 const int kLanguageRow = 2;
 const int kUpdateRow = 3;
 const int kAboutRow = 4;
@@ -130,6 +135,10 @@ struct CMenu::Form
 
 CMenu::CMenu(QWidget* parent) : QWidget(parent), ui(new Form)
 {
+    // The share folders and links of the last run go before the share page
+    // mounts the saved shares again; a share still mounted is left alone.
+    ShareMounter::clearShareFolders(QString::fromLatin1(MountList::kShareRoot),
+                                    QString::fromLatin1(kShareLinks));
     ui->setupUi(this);
     ui->listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -145,6 +154,7 @@ CMenu::CMenu(QWidget* parent) : QWidget(parent), ui(new Form)
     pageLayout = new QVBoxLayout(ui->widget_3);
     pageLayout->addLayout(stackLayout);
 
+    setupSMB();
     setupLanguage();
     setupUpdate();
     setupAbout();
@@ -188,6 +198,12 @@ void CMenu::addPage(int row, QWidget* page, bool inPageArea)
     pageList.append(page);
     if (inPageArea)
         stackLayout->addWidget(page);
+}
+
+void CMenu::setupSMB()
+{
+    smbPage = new CSmbCliManager(ui->widget_3);
+    addPage(kShareRow, smbPage, true);
 }
 
 void CMenu::setupLanguage()

@@ -8,6 +8,7 @@ class CAbout;
 class CLanguage;
 class CMenuDelegate;
 class CShutdown;
+class CSmbCliManager;
 class CUpdate;
 class QListView;
 class QPushButton;
@@ -26,7 +27,7 @@ public:
     ~CMenu() override;
 
     // Number of settings pages, by entry row.
-    static const int kPageCount = 6;
+    static constexpr int kPageCount = 6;
 
     void hideAllWidget();
     QListView* listView() const;
@@ -36,6 +37,7 @@ public:
     // The page an entry shows; null while that page is not part of the menu.
     QWidget* pageOfRow(int row) const;
 
+    CSmbCliManager* smbPage = nullptr;
     CLanguage* languagePage = nullptr;
     CUpdate* updatePage = nullptr;
     CAbout* aboutPage = nullptr;
@@ -50,6 +52,7 @@ protected:
 private:
     struct Form;
     void addPage(int row, QWidget* page, bool inPageArea);
+    void setupSMB();
     void setupLanguage();
     void setupUpdate();
     void setupAbout();

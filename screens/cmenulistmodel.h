@@ -10,8 +10,8 @@ class CMenuListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    static const int kEntryCount = 7;
-    static const int kExitRow = 6;
+    static constexpr int kEntryCount = 7;
+    static constexpr int kExitRow = 6;
 
     explicit CMenuListModel(QObject* parent = nullptr);
 

@@ -74,6 +74,8 @@ struct CShutdown::Form
         label_2 = new QLabel(widget);
         label_2->setObjectName(QStringLiteral("label_2"));
         label_2->setMinimumWidth(kQuestionMinWidth);
+        // The question takes two lines where one does not hold it.
+        label_2->setWordWrap(true);
         horizontalLayout_2->addWidget(label_2);
         verticalLayout->addWidget(widget);
         horizontalLayout = new QHBoxLayout();

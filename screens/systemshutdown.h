@@ -11,7 +11,7 @@ class SystemShutdown
 public:
     SystemShutdown() = delete;
 
-    static const int kNoticeMs = 30000;
+    static constexpr int kNoticeMs = 30000;
 
     static bool run(const QString& notice, const QString& failure);
 };

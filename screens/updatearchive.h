@@ -23,9 +23,9 @@ public:
     static const char* const kInnerFolder;  // what the inner archive holds
     static const char* const kWorkFolder;   // /tmp/ + kOuterFolder
     // Bound of the marker's number: the bar's maximum stays an int.
-    static const int kMaxMarkerLines = 1000000;
+    static constexpr int kMaxMarkerLines = 1000000;
     // Lines added to the marker for the bar's maximum.
-    static const int kExtraLines = 20;
+    static constexpr int kExtraLines = 20;
 
     // Step 1: the archive, one single-quoted word, unpacked into /tmp/.
     static QString unpackCommand(const QString& archivePath);

@@ -8,6 +8,9 @@
 #include "main/mainwindow.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewmodel.h"
+#include "screens/cmenu.h"
+#include "screens/cmenudelegate.h"
+#include "screens/cmenulistmodel.h"
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
@@ -17,6 +20,8 @@
 #include "ui_cplayui.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QTranslator>
 #include <QTableView>
 
 #include <QPointer>
@@ -41,6 +46,7 @@ private slots:
     void browserAndPlayerShareThePlayerBar();
     void upFolderWalksToTheRoot_data();
     void upFolderWalksToTheRoot();
+    void settingsMenuEnteredAndLeft();
     void cleanupTestCase();
 
 private:
@@ -273,6 +279,50 @@ void TestMainWindow::upFolderWalksToTheRoot()
     QVERIFY(up);
     QVERIFY(!up->getflag()); // nothing further up
     browser->playerButton()->click();
+}
+
+// The now-playing page's settings button and the queue page's leave with 1
+// open the settings menu; its list wraps; "Exit" returns to the player; the
+// list follows the language and the renderer's state reaches its model.
+void TestMainWindow::settingsMenuEnteredAndLeft()
+{
+    auto* page = window->findChild<CPlayUI*>();
+    auto* menu = window->findChild<CMenu*>();
+    QVERIFY(page && menu);
+    QListView* list = menu->listView();
+    auto* model = qobject_cast<CMenuListModel*>(list->model());
+    QVERIFY(model);
+
+    emit page->sigEnterHome();
+    QVERIFY(!menu->isHidden());
+    QVERIFY(page->isHidden());
+    QCOMPARE(int(current_page), 2);
+    QCOMPARE(int(current_menu), 0);
+    QCOMPARE(list->currentIndex().row(), 0);
+    window->slotMenuUp();
+    QCOMPARE(list->currentIndex().row(), 6);
+    window->slotMenuDown();
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    menu->menuDelegate->Remoter_OK_PRESSED(model->index(6, 0));
+    QVERIFY(menu->isHidden());
+    QVERIFY(!page->isHidden());
+    QCOMPARE(int(current_page), 1);
+
+    window->slotLeavePlayList(1);
+    QVERIFY(!menu->isHidden());
+    QCOMPARE(int(current_page), 2);
+
+    emit page->sigUpnpStateChange(false);
+    QVERIFY(!model->upnpState());
+
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("./translate/zh.qm")));
+    QCoreApplication::installTranslator(&translator);
+    QTRY_COMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("网络"));
+    QCoreApplication::removeTranslator(&translator);
+    QTRY_COMPARE(model->data(model->index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("NetWork"));
+    window->slotEnterPlayer();
 }
 
 void TestMainWindow::cleanupTestCase()

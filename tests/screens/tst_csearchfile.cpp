@@ -2,7 +2,9 @@
 #include "storage/csearchfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +42,8 @@ private slots:
     void emptyArguments();
     void stopFlagClearedByNextSearch();
     void deletingDuringSearchEndsIt();
+    void diskSearchTakesExactNamesAndNoLinks();
+    void endSearchReturnsWithinItsBound();
 
 private:
     QStringList runPatterns(const QString& path, const QStringList& patterns);
@@ -188,3 +192,48 @@ void TestCSearchFile::deletingDuringSearchEndsIt()
 
 QTEST_GUILESS_MAIN(TestCSearchFile)
 #include "tst_csearchfile.moc"
+
+// Below the disks' folder each entry is followed to its disk; on the disk
+// only regular files of exactly the name count, and no link is followed.
+void TestCSearchFile::diskSearchTakesExactNamesAndNoLinks()
+{
+    const QString disks = m_dir->filePath(QStringLiteral("usb"));
+    const QString disk = m_dir->filePath(QStringLiteral("media/sdz1"));
+    const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(touch(disk + QStringLiteral("/a/Update.tar.gz")));
+    QVERIFY(touch(disk + QStringLiteral("/a/xUpdate.tar.gz")));
+    QVERIFY(touch(disk + QStringLiteral("/Update.tar.gz.old")));
+    QVERIFY(touch(elsewhere + QStringLiteral("/Update.tar.gz")));
+    QVERIFY(QDir().mkpath(disks));
+    QVERIFY(QFile::link(disk, disks + QStringLiteral("/sdz1")));
+    QVERIFY(QFile::link(elsewhere, disk + QStringLiteral("/link")));
+    QVERIFY(QDir().mkpath(disk + QStringLiteral("/b")));
+    QVERIFY(
+        QFile::link(elsewhere + QStringLiteral("/Update.tar.gz"), disk + QStringLiteral("/b/Update.tar.gz")));
+    QueuedSpy spy(m_search.get(), &CSearchFile::sigSearchResults);
+    QMetaObject::invokeMethod(m_search.get(), "slotSearchOnDisks", Qt::QueuedConnection,
+                              Q_ARG(QString, disks), Q_ARG(QString, QStringLiteral("Update.tar.gz")));
+    QVERIFY(spy.waitForCount(1, kResultWithinMs));
+    QCOMPARE(spy.calls().at(0).at(0).toStringList(),
+             QStringList{QFileInfo(disk).canonicalFilePath() + QStringLiteral("/a/Update.tar.gz")});
+}
+
+// BACK during a long search: the search is told to stop and its thread is
+// ended within the bound given.
+void TestCSearchFile::endSearchReturnsWithinItsBound()
+{
+    const QString disks = m_dir->filePath(QStringLiteral("usb"));
+    const QString disk = m_dir->filePath(QStringLiteral("disk"));
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(QDir().mkpath(QStringLiteral("%1/d%2/e/f").arg(disk).arg(i)));
+    QVERIFY(QDir().mkpath(disks));
+    QVERIFY(QFile::link(disk, disks + QStringLiteral("/sdz1")));
+    CSearchFile* search = m_search.release();
+    QMetaObject::invokeMethod(search, "slotSearchOnDisks", Qt::QueuedConnection, Q_ARG(QString, disks),
+                              Q_ARG(QString, QStringLiteral("Update.tar.gz")));
+    QElapsedTimer clock;
+    clock.start();
+    const unsigned long boundMs = 2000;
+    CSearchFile::endSearch(search, boundMs);
+    QVERIFY(clock.elapsed() < qint64(boundMs) + 1000);
+}

@@ -1,0 +1,180 @@
+#!/bin/bash
+# The settings menu in the whole program, in the sandbox under Xvfb, driven
+# by touches and keys (xdotool), in one program run: the panel gets the
+# output and volume lines at start; the settings pages, the browser and the
+# now-playing page are shot in English, Simplified and Traditional Chinese
+# (the language written to `language` at once, mode 600); the shutdown page
+# runs the shutdown stand-in and shows the notice; an update archive on a
+# real loop-device USB disk, in a folder named d'$(touch /tmp/PWNED)', runs
+# its update script in its folder and asks for the shutdown after success,
+# and /tmp/PWNED never appears. Screenshots in
+# build/screenshots/settings-*.png.
+#
+#   settings.sh BUILD_DIR
+set -uo pipefail
+# shellcheck source=tests/acceptance/lib.sh
+. "$(dirname "$0")/lib.sh"
+acceptance_init "$@"
+
+readonly kConfig=/opt/zorvik/config.ini
+readonly kStandins=/run/standins.log
+readonly kShotDir=screenshots
+readonly kScreenTimeout=8
+readonly kMpdSeconds=15
+readonly kUpdateSeconds=30
+readonly kTap=0.1
+readonly kImage=/tmp/settings-usb.img
+readonly kStick=/media/sdz1
+readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
+
+# Places on the 1920 x 1080 screen.
+readonly kSettingsButton='1239 980' # player bar in the browser
+readonly kPlayerButton='790 980'    # player bar in the browser
+readonly kSongListButton='1767 133' # now-playing page, top right
+readonly kMenuX=1437                # the settings list
+readonly kMenuTop=572               # middle of its first entry
+readonly kMenuStep=60
+readonly kLanguageBox='547 480'     # language page's combo box
+readonly kUpdateButton='481 479'    # update page's button
+readonly kShutdownButton='1242 575' # shutdown window's Shutdown
+readonly kCancelButton='1131 575'   # shutdown window's Cancal
+
+fixture=$source_dir/tests/fixtures/loopdisk.sh
+loop=
+
+entry() {
+    echo "$kMenuX $((kMenuTop + $1 * kMenuStep))"
+}
+
+keep_shot() {
+    wait_until "$kScreenTimeout" screen_settled
+    cp "$(shoot)" "$build_dir/$kShotDir/settings-$1.png"
+    check "screenshot settings-$1.png" test -s "$build_dir/$kShotDir/settings-$1.png"
+}
+
+tap() {
+    touch_at "$1" "$2" "$kTap"
+    sleep 0.3
+}
+
+stored_language() {
+    grep -q "^language=$1\$" "$kConfig" && [ "$(stat -c %a "$kConfig")" = 600 ]
+}
+
+make_stick() {
+    loop=$("$fixture" create "$kImage" 64 1) &&
+        "$fixture" node "$loop" 1 sdz1 && "$fixture" mkfs "$loop" 1 STICK &&
+        mkdir -p "$kStick" && mount /dev/sdz1 "$kStick" || return 1
+    local src
+    src=$(mktemp -d /tmp/src.XXXXXX)
+    mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
+    printf '#!/bin/sh\necho update-line-1\necho update-line-2\npwd > /tmp/update-ran\n' >"$src/Lurano_by_JKV/update.sh"
+    chmod 755 "$src/Lurano_by_JKV/update.sh"
+    tar -czf "$src/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz" -C "$src" Lurano_by_JKV
+    touch "$src/Lurano_by_JKV_QEL/4.line"
+    mkdir -p "$kFolder"
+    tar -czf "$kFolder/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
+}
+
+remove_stick() {
+    umount "$kStick" 2>/dev/null
+    [ -z "$loop" ] || "$fixture" remove "$loop"
+}
+
+# Shoots the browser, the now-playing page and the five settings pages in
+# language LANG (en, zh, zh_hg); starts and ends on the browser.
+shoot_pages() {
+    local lang=$1
+    keep_shot "$lang-browser"
+    tap $kPlayerButton
+    keep_shot "$lang-nowplaying"
+    # Back to the browser through its song-list button, then the menu.
+    tap $kSongListButton
+    wait_until "$kScreenTimeout" screen_settled
+    tap $kSettingsButton
+    tap $(entry 1)
+    keep_shot "$lang-share"
+    tap $(entry 2)
+    keep_shot "$lang-language"
+    tap $(entry 3)
+    keep_shot "$lang-update"
+    tap $(entry 4)
+    keep_shot "$lang-about"
+    tap $(entry 5)
+    keep_shot "$lang-shutdown"
+    tap $kCancelButton
+    tap $(entry 2)
+}
+
+# Chooses the next entry of the open language page's combo box with one
+# turn of the wheel over it (the box takes the wheel without the focus);
+# true once entry INDEX is stored.
+choose_next_language() {
+    xdotool mousemove $kLanguageBox click 5
+    wait_until 5 stored_language "$1"
+}
+
+# The output line and the volume line of that output (the start-up output
+# selection settles on the main output, or on none, which counts as S/PDIF).
+panel_lines() {
+    grep -aqF 'setOut(0)' /tmp/panel.out && grep -aqF 'setVol(77)' /tmp/panel.out && return 0
+    grep -aqF 'setOut(1)' /tmp/panel.out && grep -aqF 'setVol(33)' /tmp/panel.out
+}
+
+case_settings() {
+    mkdir -p "$shots" "$build_dir/$kShotDir"
+    printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=77\nsotfvol=33\n' >"$kConfig"
+    chmod 600 "$kConfig"
+    check "a USB disk with an update archive" make_stick
+    cat /tmp/panel >/tmp/panel.out &
+    start_zorvik
+    check "the panel gets the output line and its volume line" wait_until 10 panel_lines
+    check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
+    check "the main window is shown" wait_until 10 main_window_shown
+    ln -sfn "$kStick" /opt/media/usb/sdz1
+    sleep "$kStartUpDecisionSeconds"
+
+    shoot_pages en
+    check "Simplified Chinese is stored at once, 600" choose_next_language 1
+    tap $(entry 6)
+    tap $kSongListButton
+    shoot_pages zh
+    check "Traditional Chinese is stored at once, 600" choose_next_language 2
+    tap $(entry 6)
+    tap $kSongListButton
+    shoot_pages zh_hg
+
+    : >"$kStandins"
+    tap $(entry 5)
+    tap $kShutdownButton
+    check "Shutdown runs the shutdown command" wait_until 5 grep -q "^shutdown '-h' 'now'" "$kStandins"
+    keep_shot zh_hg-shutdown-notice
+    xdotool key Escape
+    tap $kCancelButton
+
+    : >"$kStandins"
+    tap $(entry 3)
+    tap $kUpdateButton
+    check "the update asks" wait_until 10 screen_settled
+    keep_shot zh_hg-update-question
+    xdotool key Return
+    check "the update script ran in its folder" wait_until "$kUpdateSeconds" grep -qx /tmp/Lurano_by_JKV_QEL/Lurano_by_JKV /tmp/update-ran
+    sleep 1
+    keep_shot zh_hg-update-success
+    check "no shutdown before the success box is answered" test ! -s "$kStandins"
+    xdotool key Return
+    check "the shutdown after success" wait_until 5 grep -q "^shutdown '-h' 'now'" "$kStandins"
+    keep_shot zh_hg-update-notice
+    check "the archive's folder name ran nothing" test ! -e /tmp/PWNED
+    check "the program runs on" zorvik_running
+    remove_stick
+}
+
+if inside_sandbox; then
+    "case_$2"
+    stop_zorvik
+    finish_case
+fi
+
+run_case --xvfb -- settings
+finish_cases

@@ -1,0 +1,330 @@
+// The software update inside the box sandbox, from a real ext4 USB disk on a
+// loop device (linked where the USB worker links it) carrying update
+// archives that the test makes with tar, through the real update script,
+// with `shutdown` a recording stand-in. Covers the search (exact name, the
+// disk's own file system only), the archive checks before anything is
+// unpacked, a failing script, a path that would run a command if it were
+// not quoted, and the shutdown after success only.
+
+#include "common/messagebox.h"
+#include "sandbox.h"
+#include "screens/cupdate.h"
+#include "screens/updatedialog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using sandbox::shell;
+using sandbox::shellOutput;
+
+namespace {
+const int kPollMs = 20;
+const int kDialogBoundMs = 60000;
+const QString kImage = QStringLiteral("/tmp/update-test.img");
+const QString kStick = QStringLiteral("/media/sdz1");
+const QString kStandins = QStringLiteral("/run/standins.log");
+const QString kWork = QStringLiteral("/tmp/Lurano_by_JKV_QEL");
+
+QString fixture()
+{
+    return QString::fromLatin1(ZORVIK_SOURCE_DIR) + QStringLiteral("/tests/fixtures/loopdisk.sh");
+}
+
+// Shell: makes an update archive in the folder $1 on the stick whose script
+// runs the shell text $2; $3 "bad-inner" gives the inner archive a link.
+const char* const kMakeArchive = R"(make_archive() {
+  src=$(mktemp -d /tmp/src.XXXXXX)
+  mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
+  printf '#!/bin/sh\n%s\n' "$2" > "$src/Lurano_by_JKV/update.sh"
+  chmod 755 "$src/Lurano_by_JKV/update.sh"
+  [ "${3:-}" = bad-inner ] && ln -s /etc "$src/Lurano_by_JKV/etc"
+  tar -czf "$src/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz" -C "$src" Lurano_by_JKV
+  touch "$src/Lurano_by_JKV_QEL/3.line"
+  mkdir -p "$1"
+  tar -czf "$1/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
+  rm -rf "$src"
+}
+)";
+
+// Runs the step whose condition holds next, one at a time, while the
+// dialog's modal loops run.
+class Driver : public QObject
+{
+public:
+    struct Step
+    {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    explicit Driver(QList<Step> steps) : steps(std::move(steps))
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (!this->steps.isEmpty() && this->steps.first().ready()) {
+                const Step step = this->steps.takeFirst();
+                step.act();
+            }
+        });
+        timer.start(kPollMs);
+    }
+    bool done() const { return steps.isEmpty(); }
+
+private:
+    QList<Step> steps;
+    QTimer timer;
+};
+
+QString boxText(UpdateDialog* dialog)
+{
+    return dialog && dialog->activeBox ? dialog->activeBox->text() : QString();
+}
+
+MessageBox* shutdownNotice()
+{
+    return qobject_cast<MessageBox*>(QApplication::activeModalWidget());
+}
+} // namespace
+
+class TestUpdateDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void update_data();
+    void update();
+    void notFound_data();
+    void notFound();
+    void noLeavesTheDialogOpen();
+
+private:
+    struct Outcome
+    {
+        QString label;
+        QString log;
+        QString result;
+        QString notice;
+        QString standinsAtResult;
+        int progress = -1;
+        int maximum = -1;
+        bool finished = false;
+    };
+    // answer: 1 Ok, 0 No, -1 no question expected.
+    Outcome runUpdate(int answer);
+
+    QString m_loop;
+};
+
+void TestUpdateDialog::initTestCase()
+{
+    if (!sandbox::isInBox())
+        QSKIP("makes loop disks: only inside the box sandbox");
+    bool ok = false;
+    m_loop = shellOutput(QStringLiteral("%1 create %2 64 1").arg(fixture(), kImage), &ok);
+    QVERIFY(ok);
+    QCOMPARE(shell(QStringLiteral("%1 node %2 1 sdz1 && %1 mkfs %2 1 STICK").arg(fixture(), m_loop)), 0);
+    QCOMPARE(shell(QStringLiteral("mkdir -p %1 /opt/media/usb && mount /dev/sdz1 %1 && "
+                                  "ln -sfn %1 /opt/media/usb/sdz1")
+                       .arg(kStick)),
+             0);
+}
+
+void TestUpdateDialog::cleanupTestCase()
+{
+    shell(QStringLiteral("umount %1/share 2>/dev/null; umount %1 2>/dev/null").arg(kStick));
+    if (!m_loop.isEmpty())
+        shell(QStringLiteral("%1 remove %2").arg(fixture(), m_loop));
+}
+
+void TestUpdateDialog::init()
+{
+    shell(QStringLiteral(
+              "umount %1/share 2>/dev/null; rm -rf %1/* %2 /tmp/PWNED /tmp/escaped /tmp/ran /opt/elsewhere;"
+              " : > %3")
+              .arg(kStick, kWork, kStandins));
+}
+
+// Opens the dialog from the update page and answers its boxes: Ok (or No)
+// to the question, Ok to the result, the shutdown notice closed, then BACK.
+TestUpdateDialog::Outcome TestUpdateDialog::runUpdate(int answer)
+{
+    CUpdate page;
+    page.show();
+    Outcome out;
+    auto dialog = [&page] { return page.updateDialog; };
+    auto idle = [&] {
+        UpdateDialog* d = dialog();
+        return d && !d->activeBox && d->backButton()->isEnabled() && !d->labelText().isEmpty();
+    };
+    QList<Driver::Step> steps;
+    if (answer >= 0)
+        steps << Driver::Step{[&] { return boxText(dialog()).startsWith(QLatin1String("Are you sure")); },
+                              [&] { dialog()->boxButtons.at(answer == 1 ? 0 : 1)->click(); }};
+    if (answer == 1) {
+        steps << Driver::Step{[&] {
+                                  return dialog()->activeBox &&
+                                         boxText(dialog()) != QLatin1String("Are you sure to update?");
+                              },
+                              [&] {
+                                  out.result = boxText(dialog());
+                                  out.log = dialog()->logText();
+                                  out.progress = dialog()->progressValue();
+                                  out.maximum = dialog()->progressMaximum();
+                                  out.standinsAtResult = sandbox::readFile(kStandins);
+                                  dialog()->boxButtons.at(0)->click();
+                              }};
+        steps << Driver::Step{[&] {
+                                  return shutdownNotice() ||
+                                         (!dialog()->activeBox &&
+                                          !out.result.startsWith(QLatin1String("Update success")));
+                              },
+                              [&] {
+                                  if (MessageBox* notice = shutdownNotice()) {
+                                      out.notice = notice->label->text();
+                                      notice->accept();
+                                  }
+                              }};
+    }
+    steps << Driver::Step{[&] { return idle() && !shutdownNotice(); },
+                          [&] {
+                              out.label = dialog()->labelText();
+                              dialog()->backButton()->click();
+                          }};
+    Driver driver(steps);
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (dialog())
+            dialog()->accept();
+    });
+    bound.start(kDialogBoundMs);
+    page.execUpdate();
+    out.finished = driver.done() && bound.isActive();
+    return out;
+}
+
+void TestUpdateDialog::update_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QString>("logHas");
+    const QString stick = kStick;
+    QTest::newRow("script runs in its folder")
+        << QStringLiteral("make_archive %1/update 'echo line-one; echo line-two; pwd > /tmp/ran'").arg(stick)
+        << true << QStringLiteral("line-two");
+    QTest::newRow("folder with a command in its name")
+        << QStringLiteral("make_archive \"%1/d'\\$(touch /tmp/PWNED)'\" 'echo quoted-ok; pwd > /tmp/ran'")
+               .arg(stick)
+        << true << QStringLiteral("quoted-ok");
+    QTest::newRow("work folder of an earlier update removed first")
+        << QStringLiteral("mkdir -p %2 && touch %2/stale && "
+                          "make_archive %1 'test ! -e %2/stale && echo clean-start; pwd > /tmp/ran'")
+               .arg(stick, kWork)
+        << true << QStringLiteral("clean-start");
+    QTest::newRow("failing script")
+        << QStringLiteral("make_archive %1 'echo going-wrong; exit 3; echo never'").arg(stick) << false
+        << QStringLiteral("going-wrong");
+    QTest::newRow("member with ..")
+        << QStringLiteral("mkdir -p /tmp/m/Lurano_by_JKV_QEL /tmp/m/escaped && echo x > /tmp/m/escaped/f && "
+                          "tar -czf %1/Lurano_by_JKV_QEL.tar.gz -C /tmp/m Lurano_by_JKV_QEL "
+                          "Lurano_by_JKV_QEL/../escaped/f && "
+                          "rm -rf /tmp/m")
+               .arg(stick)
+        << false << QStringLiteral("refused");
+    QTest::newRow("absolute member")
+        << QStringLiteral(
+               "mkdir -p /tmp/m/Lurano_by_JKV_QEL /tmp/escaped && echo x > /tmp/escaped/f && "
+               "tar -czPf %1/Lurano_by_JKV_QEL.tar.gz -C /tmp/m Lurano_by_JKV_QEL /tmp/escaped/f && "
+               "rm -rf /tmp/m /tmp/escaped")
+               .arg(stick)
+        << false << QStringLiteral("refused");
+    QTest::newRow("link member")
+        << QStringLiteral(
+               "mkdir -p /tmp/m/Lurano_by_JKV_QEL && ln -s /tmp /tmp/m/Lurano_by_JKV_QEL/escaped && "
+               "tar -czf %1/Lurano_by_JKV_QEL.tar.gz -C /tmp/m Lurano_by_JKV_QEL && rm -rf /tmp/m")
+               .arg(stick)
+        << false << QStringLiteral("refused");
+    QTest::newRow("link in the inner archive")
+        << QStringLiteral("make_archive %1 'touch /tmp/ran' bad-inner").arg(stick) << false
+        << QStringLiteral("refused");
+}
+
+void TestUpdateDialog::update()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, succeeds);
+    QFETCH(QString, logHas);
+    QCOMPARE(shell(QString::fromLatin1(kMakeArchive) + setup), 0);
+    const Outcome out = runUpdate(1);
+    QVERIFY(out.finished);
+    QCOMPARE(out.label, QStringLiteral("Lurano_by_JKV_QEL.tar.gz"));
+    QVERIFY2(out.log.contains(logHas), qPrintable(out.log));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/PWNED")));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/escaped")));
+    // Nothing asks for the shutdown before the result box is answered.
+    QVERIFY(!out.standinsAtResult.contains(QLatin1String("shutdown")));
+    if (succeeds) {
+        QVERIFY(out.result.startsWith(QLatin1String("Update success")));
+        QCOMPARE(out.progress, out.maximum);
+        QCOMPARE(out.maximum, 3 + 20);
+        QCOMPARE(sandbox::readFile(QStringLiteral("/tmp/ran")).trimmed(),
+                 QStringLiteral("/tmp/Lurano_by_JKV_QEL/Lurano_by_JKV"));
+        QCOMPARE(sandbox::readFile(kStandins), QStringLiteral("shutdown '-h' 'now'\n"));
+        QCOMPARE(out.notice, QStringLiteral("The system is shutting down"));
+    } else {
+        QCOMPARE(out.result, QStringLiteral("update failed"));
+        QVERIFY(!out.log.contains(QLatin1String("never")));
+        QVERIFY(!QFile::exists(QStringLiteral("/tmp/ran")));
+        QCOMPARE(sandbox::readFile(kStandins), QString());
+        if (logHas == QLatin1String("refused"))
+            QVERIFY(!QFile::exists(kWork));
+    }
+}
+
+void TestUpdateDialog::notFound_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("no archive") << QString();
+    QTest::newRow("near name") << QStringLiteral("make_archive %1/x && mv %1/x/Lurano_by_JKV_QEL.tar.gz "
+                                                 "%1/x/Lurano_by_JKV_QEL-old.tar.gz")
+                                      .arg(kStick);
+    QTest::newRow("link on the stick to /")
+        << QStringLiteral("make_archive /opt/elsewhere && ln -s / %1/root").arg(kStick);
+    QTest::newRow("other file system on the stick")
+        << QStringLiteral("mkdir -p %1/share && mount -t tmpfs none %1/share && make_archive %1/share")
+               .arg(kStick);
+}
+
+void TestUpdateDialog::notFound()
+{
+    QFETCH(QString, setup);
+    QCOMPARE(shell(QString::fromLatin1(kMakeArchive) + setup), 0);
+    const Outcome out = runUpdate(-1);
+    QVERIFY(out.finished);
+    QCOMPARE(out.label, QStringLiteral("update file not found"));
+    QCOMPARE(sandbox::readFile(kStandins), QString());
+}
+
+void TestUpdateDialog::noLeavesTheDialogOpen()
+{
+    QCOMPARE(shell(QString::fromLatin1(kMakeArchive) +
+                   QStringLiteral("make_archive %1 'touch /tmp/ran'").arg(kStick)),
+             0);
+    const Outcome out = runUpdate(0);
+    QVERIFY(out.finished);
+    QCOMPARE(out.label, QStringLiteral("Lurano_by_JKV_QEL.tar.gz"));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/ran")));
+    QVERIFY(!QFile::exists(kWork));
+}
+
+QTEST_MAIN(TestUpdateDialog)
+#include "tst_updatedialog.moc"
