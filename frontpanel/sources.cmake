@@ -8,4 +8,9 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/nowplayingremote.cpp
   frontpanel/browserremote.h
   frontpanel/browserremote.cpp
+  frontpanel/remotekeys.h
+  frontpanel/keyboardremote.h
+  frontpanel/keyboardremote.cpp
+  frontpanel/settingsremote.h
+  frontpanel/settingsremote.cpp
 )

@@ -59,6 +59,8 @@ class OutputSelector;
 class QThread;
 class RemoteRouter;
 class BrowserRemote;
+class KeyboardRemote;
+class SettingsRemote;
 class NowPlayingRemote;
 class CallCommand;
 class SetNetwork;
@@ -259,6 +261,10 @@ private:
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
     BrowserRemote* browserRemote = nullptr;
+
+    // Remote on the settings pages and the on-screen keyboards.
+    KeyboardRemote* keyboardRemote = nullptr;
+    SettingsRemote* settingsRemote = nullptr;
 
     // Settings menu: the page with its settings pages, the list's model, and
     // the set-up that wires them and sends the panel its start-up lines.

@@ -6,9 +6,11 @@
 #include "common/focuscodes.h"
 #include "common/globals.h"
 #include "frontpanel/browserremote.h"
+#include "frontpanel/keyboardremote.h"
 #include "frontpanel/nowplayingremote.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/remoterouter.h"
+#include "frontpanel/settingsremote.h"
 #include "screens/ccategoryview.h"
 #include "screens/cplayui.h"
 #include "storage/cudeveventmonitor.h"
@@ -22,6 +24,11 @@ void MainWindow::setupRemoter()
     browserRemote = new BrowserRemote(categoryView, playUI, remoteRouter);
     remoteRouter->addPage(PageNowPlaying, nowPlayingRemote);
     remoteRouter->addPage(PageBrowser, browserRemote);
+    keyboardRemote = new KeyboardRemote(keyboard, remoteRouter);
+    settingsRemote = new SettingsRemote(menu, remoteRouter);
+    remoteRouter->addPage(PageKeyboard, keyboardRemote);
+    remoteRouter->addPage(PageSettings, settingsRemote);
+    connect(settingsRemote, SIGNAL(sigLeaveMenu()), this, SLOT(slotEnterPlayer()));
     remoteRouter->setMenubar(playUI->menubarEntries());
     remoteRouter->setUsbHoldTimer(usbHoldTimer);
     savedIndexButton = RemoteRouter::kEntryDisk;
