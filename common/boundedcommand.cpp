@@ -11,12 +11,18 @@ const char kShell[] = "/bin/sh";
 const int kReapTimeoutMs = 2000;
 } // namespace
 
-BoundedCommand::Result BoundedCommand::run(const QString& cmd, int timeoutMs)
+BoundedCommand::Result BoundedCommand::run(const QString& cmd, int timeoutMs,
+                                           const QProcessEnvironment& extra)
 {
     Result result;
     ChildQProcess process;
     process.setOwnProcessGroup(true);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    if (!extra.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(extra);
+        process.setProcessEnvironment(environment);
+    }
     process.start(QString::fromLatin1(kShell), {QStringLiteral("-c"), cmd});
     if (!process.waitForStarted(timeoutMs))
         return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 
 // Runs a shell command with a time limit, for work that may hang on a
@@ -24,6 +25,9 @@ public:
 
     BoundedCommand() = delete;
 
-    // Runs cmd under /bin/sh. The child gets only the standard descriptors.
-    static Result run(const QString& cmd, int timeoutMs);
+    // Runs cmd under /bin/sh. The child gets only the standard descriptors,
+    // and the program's environment with `extra` added (a secret handed to a
+    // tool this way never shows on a command line).
+    static Result run(const QString& cmd, int timeoutMs,
+                      const QProcessEnvironment& extra = QProcessEnvironment());
 };

@@ -8,6 +8,7 @@
 #include "common/focuscodes.h"
 #include "common/frontpanelport.h"
 #include "common/globals.h"
+#include "common/mountlist.h"
 #include "common/newedit.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
@@ -37,7 +38,10 @@
 #include "screens/cstyleditemdelegate.h"
 #include "screens/pagewiring.h"
 #include "storage/cinotify.h"
+#include "storage/csmbclimanager.h"
+#include "storage/csmbsearch.h"
 #include "storage/cudeveventmonitor.h"
+#include "storage/sharemounter.h"
 #include "storage/usbdisk.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
@@ -60,9 +64,6 @@ const int kScreenHeight = 1080;
 // Start-up USB passes: every 5 s, three times.
 const int kDelayUpdateIntervalMs = 5000;
 const int kDelayUpdatePasses = 3;
-// Until the saved network shares are remounted at start-up, the second MPD
-// start-up gate opens this long after the main window is built.
-const int kBootMpdGateDelayMs = 1000;
 const int kQueueFontPointSize = 30;
 // Model role of the six-line song information.
 const int kSongInfoRole = 256;
@@ -158,7 +159,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupUsbHold();
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
-    openBootMpdGate();
     setupShares();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
@@ -488,13 +488,6 @@ void MainWindow::setupMediaFileMonitor()
             Qt::UniqueConnection);
 }
 
-// Until the start-up share remount exists, nothing is saved to remount:
-// the gate opens when the remount would have found nothing to do.
-void MainWindow::openBootMpdGate()
-{
-    QTimer::singleShot(kBootMpdGateDelayMs, this, [] { boot_mpd = true; });
-}
-
 void MainWindow::setupUdevMonitor()
 {
     udevMonitor = new CUdevEventMonitor(nullptr);
@@ -599,6 +592,31 @@ void MainWindow::setupNetworkWorker()
 // the link poller, whose link states reach the front panel's address line.
 void MainWindow::setupShares()
 {
+    // The share folders of the last run go before the page exists; a share
+    // still mounted there is left as it is.
+    ShareMounter::clearShareFolders(QString::fromLatin1(MountList::kShareRoot),
+                                    QStringLiteral("/opt/media/smb"));
+    shares = new CSmbCliManager(this);
+    shares->hide();
+    connect(shares, SIGNAL(sigShowNas()), playUI, SLOT(slotShowNAS()), Qt::UniqueConnection);
+    connect(shares, SIGNAL(sigHideNas()), playUI, SLOT(slotHideNAS()), Qt::UniqueConnection);
+    connect(shares, SIGNAL(sigShowWaiting()), this, SLOT(slot_showWaitTips()), Qt::QueuedConnection);
+    connect(shares->smbSearch, SIGNAL(sigHideWaiting()), this, SLOT(slot_hideWaitTips()),
+            Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigHideWaiting()), this, SLOT(slot_hideWaitTips()), Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigPlayStop()), mpdComm, SLOT(playStop()), Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigShowNas()), categoryView, SLOT(slotBtnRefresh()), Qt::QueuedConnection);
+    connect(shares, SIGNAL(sigShowMessage(QString)), this, SLOT(slotHandleMPDMessage(QString)),
+            Qt::QueuedConnection);
+
+    // The start-up remount runs in the network worker's thread and calls
+    // the search and the page there; it opens the MPD start-up gate.
+    connect(setNetwork, SIGNAL(sigAndAutoMount(QString)), shares->smbSearch, SLOT(findSmbShare(QString)),
+            Qt::DirectConnection);
+    connect(setNetwork, SIGNAL(sigMountAutoMount(QString)), shares, SLOT(slot_MountAutoMount(QString)),
+            Qt::DirectConnection);
+    QMetaObject::invokeMethod(setNetwork, "slot_auto_mount", Qt::QueuedConnection);
+
     SetNetworkIco* poller = playUI->linkPoller();
     connect(poller, SIGNAL(sigSetWirelessIco(bool)), setNetwork, SLOT(slot_SendWirelessIp(bool)));
     connect(poller, SIGNAL(sigSetWirelineIco(bool)), setNetwork, SLOT(slot_SendWirelineIp(bool)));

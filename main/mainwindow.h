@@ -50,6 +50,7 @@ class CInotify;
 class CMPDCommunication;
 class CPlayList;
 class CPlayUI;
+class CSmbCliManager;
 class CUdevEventMonitor;
 class Cmpdidleloop;
 class Cmpdstart;
@@ -222,7 +223,6 @@ private:
     void selectOutputInBackground(const QString& au);
     void applyOutputSelection(const QString& name);
     int outputVolume() const;
-    void openBootMpdGate();
     void stopWorkerThreads();
     bool endThread(QThread*& thread);
 
@@ -256,6 +256,7 @@ private:
     // window makes the share page and starts the remount and the poller
     // where the menu's set-up will (main/mainwindow.cpp, setupShares).
     void setupShares();
+    CSmbCliManager* shares = nullptr;
 
     // Remote control (main/mainwindowremote.cpp).
     RemoteRouter* remoteRouter = nullptr;

@@ -3,8 +3,10 @@
 #include "common/audiooutputs.h"
 #include "common/frontpanelport.h"
 #include "common/globals.h"
+#include "common/mountlist.h"
 #include "network/netinterface.h"
 
+#include <QThread>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -24,6 +26,18 @@ constexpr const char* kAccessPointInterface = "uap0";
 constexpr const char* kWiredInterface = "eth0";
 
 constexpr const char* kWriteFailedText = "Server Recieve Data Failed!";
+
+// Start-up share remount: the first wait, and each step's wait for the share
+// page's hand-shake (at most kRemountChecks checks kRemountCheckMs apart).
+constexpr int kRemountFirstWaitMs = 1000;
+constexpr int kRemountCheckMs = 300;
+constexpr int kRemountChecks = 10;
+
+void waitForShareStep()
+{
+    for (int check = 0; check < kRemountChecks && !auto_mount_flag; ++check)
+        QThread::msleep(kRemountCheckMs);
+}
 
 // A blocking write to a panel that stopped reading would never return: the
 // port's writes do not block, and writeAll waits for room with its bound.
@@ -204,4 +218,21 @@ void SetNetwork::slot_SendWirelineIp(bool flag)
         wireline_ip.clear();
         slotGetNetworkWireless(ignored);
     }
+}
+
+// Each saved entry: the share search lists its server (the page adds the
+// shares to its table), then the page mounts the entry's share; both are
+// called directly, in this thread, and confirm through auto_mount_flag.
+void SetNetwork::slot_auto_mount()
+{
+    QThread::msleep(kRemountFirstWaitMs);
+    for (const QString& cmd : MountList::read()) {
+        auto_mount_flag = false;
+        emit sigAndAutoMount(cmd);
+        waitForShareStep();
+        auto_mount_flag = false;
+        emit sigMountAutoMount(cmd);
+        waitForShareStep();
+    }
+    boot_mpd = true;
 }

@@ -42,6 +42,10 @@ public:
 signals:
     void sigSetVolumn(int hw_vol); // software volume after the clamp
     void sigShowVol(int hw_vol);   // hardware volume after the clamp
+    // Start-up share remount: step 1 (list the entry's server) and step 2
+    // (mount the entry's share) for one saved mount entry.
+    void sigAndAutoMount(QString cmd);
+    void sigMountAutoMount(QString cmd);
 
 public slots:
     void slotSetCmd(QString cmd);
@@ -49,6 +53,9 @@ public slots:
     void slotSetHw_vol(int vol);
     void slot_SendWirelessIp(bool flag);
     void slot_SendWirelineIp(bool flag);
+    // Start-up share remount: replays the mount list, then opens the MPD
+    // start-up gate boot_mpd. Runs once, blocking this thread meanwhile.
+    void slot_auto_mount();
 
 private:
     // Sends one line through writeAll; prints the failure and returns false

@@ -121,7 +121,8 @@ WirlessDialog::~WirlessDialog()
         wpa_ctrl_close(controlConnection);
     if (monitorConnection) {
         delete monitorNotifier;
-        wpa_ctrl_detach(monitorConnection);
+        if (answering)
+            wpa_ctrl_detach(monitorConnection);
         wpa_ctrl_close(monitorConnection);
     }
     delete focusWidgets;
@@ -308,11 +309,9 @@ void WirlessDialog::sendProbe()
     static const char kProbe[] = "PING";
     if (wpa_ctrl_send(controlConnection, kProbe, std::strlen(kProbe)) != 0) {
         // The socket is gone (the daemon ended): open anew when it is back.
-        answering = true;
+        startAnswering();
         closeConnection();
         openConnection();
-        if (controlConnection)
-            startAnswering();
         return;
     }
     statusIntervalMs = qMin(statusIntervalMs * 2, kMaxStatusIntervalMs);
@@ -529,7 +528,8 @@ bool WirlessDialog::sendFields(int id, int code, const QByteArray& ssid)
     const bool wpa = code >= AuthWpaPsk;
     const QByteArray priority = QByteArray::number(kPreferredPriority);
     const QByteArray psk = pskValue(passPhrase);
-    const QByteArray password = passPhrase.toUtf8();
+    // wpa_supplicant takes a password only quoted or in hex.
+    const QByteArray password = ssidValue(passPhrase.toUtf8());
     const struct
     {
         const char* field;

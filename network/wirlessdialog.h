@@ -10,6 +10,7 @@
 
 class PasswordDialog;
 class QMessageBox;
+class QPushButton;
 class QSocketNotifier;
 class QTimer;
 class Ui_WirlessDialog;
@@ -61,7 +62,7 @@ public:
 
     // Members the remote routing reads.
     Ui_WirlessDialog* ui;
-    QWidget* focusButton;
+    QPushButton* focusButton;
     PasswordDialog* passwordDialog;
     QMessageBox* messageBox;
     QList<QObject*>* focusWidgets;

@@ -9,4 +9,18 @@ list(APPEND ZORVIK_SOURCES
   storage/satadisk.cpp
   storage/usbdisk.h
   storage/usbdisk.cpp
+  storage/smbserverinfo.h
+  storage/smbserverinfo.cpp
+  storage/csmbsearch.h
+  storage/csmbsearch.cpp
+  storage/csmbservertablemodel.h
+  storage/csmbservertablemodel.cpp
+  storage/csmbtabdelegate.h
+  storage/csmbtabdelegate.cpp
+  storage/cusernamepassworddialog.h
+  storage/cusernamepassworddialog.cpp
+  storage/sharemounter.h
+  storage/sharemounter.cpp
+  storage/csmbclimanager.h
+  storage/csmbclimanager.cpp
 )

@@ -1026,4 +1026,73 @@ The system will shut down after you click OK </source>
         <translation>系统无法关机</translation>
     </message>
 </context>
+<context>
+    <name>CSmbCliManager</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Serach</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP：</translation>
+    </message>
+    <message>
+        <source>This share cannot be mounted: its name is not a folder name.</source>
+        <translation>无法挂载此共享：其名称不能用作文件夹名。</translation>
+    </message>
+    <message>
+        <source>Another share of the same name is mounted: unmount it first.</source>
+        <translation>已挂载另一个同名共享：请先将其卸载。</translation>
+    </message>
+    <message>
+        <source>The user name may not hold &quot;,&quot; or &quot;=&quot;.</source>
+        <translation>用户名不能包含“,”或“=”。</translation>
+    </message>
+    <message>
+        <source>The share could not be mounted: check the user name and password.</source>
+        <translation>无法挂载该共享：请检查用户名和密码。</translation>
+    </message>
+</context>
+<context>
+    <name>CSmbServerTableModel</name>
+    <message>
+        <source>Share path</source>
+        <translation>共享路径</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+</context>
+<context>
+    <name>CUsernamePasswordDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>对话框</translation>
+    </message>
+    <message>
+        <source>user name:</source>
+        <translation>用户名：</translation>
+    </message>
+    <message>
+        <source>passpword:</source>
+        <translation>密码：</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
 </TS>

@@ -1026,4 +1026,73 @@ The system will shut down after you click OK </source>
         <translation>系統無法關機</translation>
     </message>
 </context>
+<context>
+    <name>CSmbCliManager</name>
+    <message>
+        <source>Form</source>
+        <translation>窗體</translation>
+    </message>
+    <message>
+        <source>Serach</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>IP:</source>
+        <translation>IP：</translation>
+    </message>
+    <message>
+        <source>This share cannot be mounted: its name is not a folder name.</source>
+        <translation>無法掛載此共享：其名稱不能用作資料夾名。</translation>
+    </message>
+    <message>
+        <source>Another share of the same name is mounted: unmount it first.</source>
+        <translation>已掛載另一個同名共享：請先將其卸載。</translation>
+    </message>
+    <message>
+        <source>The user name may not hold &quot;,&quot; or &quot;=&quot;.</source>
+        <translation>使用者名稱不能包含「,」或「=」。</translation>
+    </message>
+    <message>
+        <source>The share could not be mounted: check the user name and password.</source>
+        <translation>無法掛載該共享：請檢查使用者名稱和密碼。</translation>
+    </message>
+</context>
+<context>
+    <name>CSmbServerTableModel</name>
+    <message>
+        <source>Share path</source>
+        <translation>共享路徑</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>狀態</translation>
+    </message>
+</context>
+<context>
+    <name>CUsernamePasswordDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>對話框</translation>
+    </message>
+    <message>
+        <source>user name:</source>
+        <translation>使用者名稱：</translation>
+    </message>
+    <message>
+        <source>passpword:</source>
+        <translation>密碼：</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
 </TS>

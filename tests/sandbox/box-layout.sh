@@ -25,7 +25,7 @@ readonly kWaitSteps=100
 readonly kWaitStep=0.05
 readonly kDisplay=:99
 readonly kScreen=1920x1080x24
-readonly kPathStandins=(aplay iwpriv iwconfig shutdown findsmb)
+readonly kPathStandins=(aplay iwpriv iwconfig shutdown)
 readonly kBoxStandins=(/etc/init.d/samba /etc/init.d/hostapd /mpd/setasound.sh)
 readonly kOutputs=(mp spdif hdmi usbxxx)
 
@@ -109,6 +109,8 @@ lay_out_standins() {
         install -m 755 "$source_dir/tests/standins/standin.sh" "/usr/local/sbin/$name"
     done
     install -m 755 "$source_dir/tests/standins/mpd-ls.sh" /mpd/ls
+    # Not in Debian: the project's own findsmb.
+    install -m 755 "$source_dir/scripts/findsmb" /usr/local/sbin/findsmb
     mkdir -p /run/standins /run/standins/ls.d
     : >/run/standins.log
 }

@@ -35,6 +35,9 @@
 #                  real wpa_supplicant on wlan0 (wired driver: a real control
 #                  interface under /var/run/wpa_supplicant, no scans) with the
 #                  box's /opt/zorvik/wps.conf, its header written when empty
+#   --smbd         start a real Samba server in "peer" (box-smbd.sh): shares
+#                  Music, Private (user and password) and Hidden$, the CIFS
+#                  mount helper stand-in
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -67,6 +70,7 @@ chrooted() {
     [ "$BOX_XVFB" = 1 ] && layout+=(--xvfb)
     "$here/box-layout.sh" "${layout[@]}"
     if [ "$BOX_WIFI" = 1 ]; then setup_wifi; fi
+    if [ "$BOX_SMBD" = 1 ]; then "$here/box-smbd.sh"; fi
     if [ "$BOX_XVFB" = 1 ]; then
         export DISPLAY=:99
     elif [ "$BOX_HOST_X11" != 1 ]; then
@@ -199,7 +203,7 @@ host_x11() {
 # ---- stage 1: on the host ---------------------------------------------------
 outer() {
     local scratch="" keep=0 music=${ZORVIK_MUSIC_DIR:-${HOME:-/root}/.cache/zorvik/music}
-    BOX_PANEL=1 BOX_XVFB=0 BOX_HOST_X11=0 BOX_WIFI=0 BOX_DEVS="" BOX_BINDS=""
+    BOX_PANEL=1 BOX_XVFB=0 BOX_HOST_X11=0 BOX_WIFI=0 BOX_DEVS="" BOX_BINDS="" BOX_SMBD=0
     while [ $# -gt 0 ]; do
         case $1 in
         --scratch) scratch=${2:?}; shift ;;
@@ -212,6 +216,7 @@ outer() {
         --xvfb) BOX_XVFB=1 ;;
         --host-x11) BOX_HOST_X11=1 ;;
         --wifi) BOX_WIFI=1 ;;
+        --smbd) BOX_SMBD=1 ;;
         --) shift; break ;;
         -h | --help) usage ;;
         *) usage ;;
@@ -243,7 +248,7 @@ outer() {
     rm -rf "$scratch/upper" "$scratch/work" "$scratch/music-upper" "$scratch/music-work"
     mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
 
-    export BOX_SCRATCH=$scratch BOX_MUSIC=$music BOX_PANEL BOX_XVFB BOX_HOST_X11 BOX_WIFI BOX_DEVS BOX_BINDS
+    export BOX_SCRATCH=$scratch BOX_MUSIC=$music BOX_PANEL BOX_XVFB BOX_HOST_X11 BOX_WIFI BOX_DEVS BOX_BINDS BOX_SMBD
     # In the background with the terminal's input, so that a TERM or INT to
     # this script ends the sandbox (unshare kills its child when it dies).
     local rc=0 pid

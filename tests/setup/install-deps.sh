@@ -19,6 +19,11 @@ for pkg in "${wanted[@]}"; do
     [ "$status" = "install ok installed" ] || missing+=("$pkg")
 done
 
+# findsmb is not in Debian 12: the box's share search uses the project's.
+if [ "$(id -u)" -eq 0 ]; then
+    install -m 755 "$here/../../scripts/findsmb" /usr/local/bin/findsmb
+fi
+
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi

@@ -1,0 +1,229 @@
+#include "storage/csmbsearch.h"
+
+#include "common/boundedcommand.h"
+#include "common/ccommon.h"
+#include "common/mountlist.h"
+
+#include <QRegularExpression>
+
+namespace {
+const char kUnknownName[] = "unknow";
+const char kWorkgroup[] = "WORKGROUP";
+const char kListingAnonymous[] = "smbclient -L %1 -N";
+const char kListingWithUser[] = "smbclient -L %1";
+const char kFindsmb[] = "findsmb";
+const char kErrorMark[] = "failed (Error NT_STATUS_";
+const char kDomainMark[] = "Domain=[";
+const int kAddressParts = 4;
+const int kAddressPartTop = 255;
+const int kBracketTexts = 3;
+
+const QRegularExpression& addressPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)"));
+    return re;
+}
+
+const QRegularExpression& namePattern()
+{
+    static const QRegularExpression re(QStringLiteral("(\\s+([A-Za-z0-9\\-_]+)(\\*|\\s|\\+){1})"));
+    return re;
+}
+
+const QRegularExpression& bracketPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    return re;
+}
+
+// A listing that is one error line (and its line end) names no share.
+bool isErrorOnly(const QString& output)
+{
+    return output.split(QLatin1Char('\n')).size() == 2;
+}
+} // namespace
+
+// Whether a start-up listing names a share: not empty, no failure, and at
+// least one disk share line.
+bool CSmbSearch::holdsShares(const QString& output)
+{
+    if (output.isEmpty() || output.contains(QLatin1String(kErrorMark)))
+        return false;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (!diskShare(line).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+CSmbSearch::CSmbSearch() : QThread(nullptr)
+{
+    qRegisterMetaType<SmbServerInfo*>("SmbServerInfo*");
+    moveToThread(this);
+    start(QThread::InheritPriority);
+}
+
+CSmbSearch::~CSmbSearch()
+{
+    quit();
+    wait();
+}
+
+QString CSmbSearch::normalizeAddress(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != kAddressParts)
+        return QString();
+    QStringList numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok || part.isEmpty() || value < 0 || value > kAddressPartTop)
+            return QString();
+        numbers += QString::number(value);
+    }
+    return numbers.join(QLatin1Char('.'));
+}
+
+QString CSmbSearch::diskShare(const QString& line)
+{
+    static const QRegularExpression disk(QStringLiteral("([^\\$]*)Disk(.*)"));
+    const QRegularExpressionMatch match = disk.match(line);
+    if (!match.hasMatch())
+        return QString();
+    const QString candidate = match.captured(1).split(QStringLiteral("Disk")).first();
+    if (candidate.simplified().isEmpty())
+        return QString();
+    return candidate.trimmed();
+}
+
+QString CSmbSearch::domainText(const QString& output)
+{
+    const int at = output.indexOf(QLatin1String(kDomainMark));
+    if (at < 0)
+        return QString();
+    const QString rest = output.mid(at + int(sizeof(kDomainMark)) - 1);
+    return rest.section(QLatin1Char(']'), 0, 0);
+}
+
+QList<SmbServerInfo> CSmbSearch::parseFindsmb(const QString& text)
+{
+    const QString line = text.simplified();
+    QList<SmbServerInfo> servers;
+    int position = 0;
+    QRegularExpressionMatch address;
+    while ((address = addressPattern().match(line, position)).hasMatch()) {
+        position = address.capturedEnd();
+        const QRegularExpressionMatch name = namePattern().match(line, position);
+        if (!name.hasMatch())
+            break;
+        SmbServerInfo server;
+        server.ip = normalizeAddress(address.captured());
+        server.netbiosName = name.captured(2).trimmed();
+        QString* texts[kBracketTexts] = {&server.workgroup, &server.os, &server.serverVersion};
+        int from = name.capturedEnd();
+        for (QString* out : texts) {
+            const QRegularExpressionMatch bracket = bracketPattern().match(line, from);
+            if (!bracket.hasMatch())
+                break;
+            *out = bracket.captured(1).trimmed();
+            from = bracket.capturedEnd();
+        }
+        if (!server.ip.isEmpty())
+            servers += server;
+    }
+    return servers;
+}
+
+QString CSmbSearch::listShares(const QString& address, int timeoutMs, const QString& user,
+                               const QString& password)
+{
+    const QString quoted = CCommon::shellQuote(address);
+    if (user.isEmpty())
+        return QString::fromUtf8(
+            BoundedCommand::run(QString::fromLatin1(kListingAnonymous).arg(quoted), timeoutMs).output);
+    // smbclient takes the user and password from USER and PASSWD.
+    QProcessEnvironment secret;
+    secret.insert(QStringLiteral("USER"), user);
+    secret.insert(QStringLiteral("PASSWD"), password);
+    return QString::fromUtf8(
+        BoundedCommand::run(QString::fromLatin1(kListingWithUser).arg(quoted), timeoutMs, secret).output);
+}
+
+void CSmbSearch::emitShares(const QString& output, const SmbServerInfo& base)
+{
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        const QString share = diskShare(line);
+        if (share.isEmpty())
+            continue;
+        auto* info = new SmbServerInfo(base);
+        info->share = share;
+        emit sigSmbServerInfo(info);
+    }
+}
+
+void CSmbSearch::findSmbShare(SmbServerInfo& server)
+{
+    const QString output = listShares(server.ip, kListingTimeoutMs);
+    if (output.isEmpty() || isErrorOnly(output))
+        return;
+    if (server.netbiosName == QLatin1String(kUnknownName)) {
+        const QString domain = domainText(output);
+        server.netbiosName =
+            domain.isEmpty() || domain == QLatin1String(kWorkgroup) || !SmbServerInfo::usableName(domain)
+                ? server.ip
+                : domain;
+    }
+    emitShares(output, server);
+}
+
+void CSmbSearch::handleFindsmb(QString& text)
+{
+    QList<SmbServerInfo> servers = parseFindsmb(text);
+    for (SmbServerInfo& server : servers)
+        findSmbShare(server);
+}
+
+void CSmbSearch::slotSearchSmbServer()
+{
+    const BoundedCommand::Result result =
+        BoundedCommand::run(QString::fromLatin1(kFindsmb), kFindsmbTimeoutMs);
+    QString text = QString::fromUtf8(result.output);
+    if (!text.isEmpty())
+        handleFindsmb(text);
+    emit sigHideWaiting();
+}
+
+void CSmbSearch::slotSearchSmbServer(SmbServerInfo* smbInfo)
+{
+    if (smbInfo) {
+        smbInfo->ip = normalizeAddress(smbInfo->ip);
+        if (!smbInfo->ip.isEmpty())
+            findSmbShare(*smbInfo);
+    }
+    emit sigHideWaiting();
+    delete smbInfo;
+}
+
+// The server is named as the saved entry names it (its mount point), so
+// that the record matches the entry whichever search first found it. An
+// anonymous listing the server refuses is made again with the saved user.
+void CSmbSearch::findSmbShare(QString mount_cmd)
+{
+    SmbServerInfo base;
+    base.ip = normalizeAddress(MountList::serverAddress(mount_cmd));
+    base.netbiosName = MountList::serverName(mount_cmd);
+    base.user = MountList::userName(mount_cmd);
+    base.password = MountList::password(mount_cmd);
+    if (base.ip.isEmpty() || !SmbServerInfo::usableName(base.netbiosName))
+        return;
+    QString output = listShares(base.ip, kStartupListingTimeoutMs);
+    if (!holdsShares(output) && !base.user.isEmpty())
+        output = listShares(base.ip, kStartupListingTimeoutMs, base.user, base.password);
+    if (!holdsShares(output))
+        return;
+    const QString domain = domainText(output);
+    base.workgroup = domain.isEmpty() ? QString::fromLatin1(kWorkgroup) : domain;
+    emitShares(output, base);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "storage/smbserverinfo.h"
+
+#include <QList>
+#include <QString>
+#include <QThread>
+
+// The share search: finds SMB servers and their disk shares with the Samba
+// client tools and hands each share found to the share page as a new record
+// (sigSmbServerInfo; the receiver owns it). It lives in a thread of its own,
+// started by the constructor, and serves one request at a time: the LAN
+// search (findsmb, then a listing of each server), the listing of one
+// address, and, called in the network worker's thread at start-up, the
+// listing of the server of one saved mount entry (with the entry's user and
+// password when the server refuses an anonymous listing). Every listing has
+// a time limit.
+class CSmbSearch : public QThread
+{
+    Q_OBJECT
+public:
+    // The page's listings and the start-up listing (which has the remount's
+    // own wait after it).
+    static const int kListingTimeoutMs = 10000;
+    static const int kStartupListingTimeoutMs = 3000;
+    static const int kFindsmbTimeoutMs = 30000;
+
+    CSmbSearch();
+    ~CSmbSearch() override;
+
+    // Lists the disk shares of server.ip; one record per share, copying
+    // server (a server named "unknow" is named from the listing first).
+    void findSmbShare(SmbServerInfo& server);
+    // Parses findsmb's output and lists the shares of each server in it.
+    void handleFindsmb(QString& text);
+
+    // Servers of a findsmb output, in order: address (without leading
+    // zeros), NetBIOS name and the three bracketed texts.
+    static QList<SmbServerInfo> parseFindsmb(const QString& text);
+    // The share a line of a listing names, empty for none: a Disk line,
+    // hidden shares ("$") left out, the name cut before its first "Disk".
+    static QString diskShare(const QString& line);
+    // The text of the first "Domain=[...]", empty when the listing has none
+    // (Debian's smbclient prints none).
+    static QString domainText(const QString& output);
+    // A typed or listed IPv4 address as four decimal numbers without
+    // leading zeros; empty when it is not one.
+    static QString normalizeAddress(const QString& text);
+    // Whether a start-up listing names at least one share and no failure.
+    static bool holdsShares(const QString& output);
+
+signals:
+    void sigSmbServerInfo(SmbServerInfo* smbInfo);
+    void sigHideWaiting();
+
+public slots:
+    void slotSearchSmbServer();
+    void slotSearchSmbServer(SmbServerInfo* smbInfo);
+    // Start-up step 1 for one saved mount entry.
+    void findSmbShare(QString mount_cmd);
+
+private:
+    // smbclient's share listing of address: anonymous, or with user and
+    // password (handed over in the environment).
+    static QString listShares(const QString& address, int timeoutMs, const QString& user = QString(),
+                              const QString& password = QString());
+    void emitShares(const QString& output, const SmbServerInfo& base);
+};

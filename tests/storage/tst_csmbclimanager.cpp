@@ -1,0 +1,428 @@
+#include "common/globals.h"
+#include "common/mountlist.h"
+#include "common/newedit.h"
+#include "modalwait.h"
+#include "network/setnetwork.h"
+#include "network/sharewatchdog.h"
+#include "sandbox.h"
+#include "storage/csmbclimanager.h"
+#include "storage/csmbsearch.h"
+#include "storage/csmbservertablemodel.h"
+#include "storage/csmbtabdelegate.h"
+#include "storage/cusernamepassworddialog.h"
+#include "storage/sharemounter.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+
+// The share page against a real Samba server on the box's LAN (the sandbox
+// option --smbd: smbd and nmbd in "peer" at 192.168.77.1, NetBIOS name
+// ZORVIKNAS, shares Music (guest), Private (user zuser) and Hidden$), the
+// CIFS mount helper stand-in that checks credentials with smbclient and
+// bind-mounts, and the project's findsmb.
+using sandbox::isInBox;
+using sandbox::shell;
+
+namespace {
+const char kServer[] = "192.168.77.1";
+const char kUser[] = "zuser";
+// As box-smbd.sh sets it: a quote, blanks at both ends, ";", "," and "=".
+const char kPassword[] = " it's a;b,c=d ";
+const int kSearchWaitMs = 20000;
+const int kMountWaitMs = 30000;
+// The watchdog's probe limit in the hung-share case.
+const int kHungProbeMs = 500;
+// Bound of the start-up remount with n entries: 1 + 6n s, plus each entry's
+// listing limit.
+int remountBoundMs(int entries)
+{
+    return 1000 + entries * (6000 + CSmbSearch::kStartupListingTimeoutMs * 2);
+}
+
+QString text(const char* s)
+{
+    return QString::fromLatin1(s);
+}
+} // namespace
+
+class TestCSmbCliManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void searchByAddressListsDiskShares();
+    void refreshFindsServerByName();
+    void mountWithSpecialPassword();
+    void wrongPasswordStoresNothing();
+    void emptyAnswerMountsWithPlaceholder();
+    void unmountDropsEntryAndFolderOnly();
+    void unusableNamesNeverMounted_data();
+    void unusableNamesNeverMounted();
+    void sameFolderOfTwoServersRefused();
+    void startupRemountFindsTheShare();
+    void startupRemountWithServerDown();
+    void startupRemountWhenAnonymousRefused();
+    void hungShareKeepsTheScreenAlive();
+
+private:
+    QModelIndex rowOf(const QString& path) const;
+    void search(const QString& address);
+    SetNetwork* startRemount(QThread& thread);
+
+    CSmbCliManager* page = nullptr;
+};
+
+void TestCSmbCliManager::initTestCase()
+{
+    if (!isInBox() || !QFile::exists(QStringLiteral("/run/zorvik-smb/smb.conf")))
+        QSKIP("needs the box sandbox with --smbd");
+}
+
+void TestCSmbCliManager::init()
+{
+    shell(
+        QStringLiteral("for m in $(awk '$5 ~ \"^/mpd/smb/\" {print $5}' /proc/self/mountinfo); do "
+                       "umount -l \"$m\"; done; rm -rf /mpd/smb /opt/media/smb; rm -f /opt/zorvik/mount.ini; "
+                       ": >/run/standins.log"));
+    boot_mpd = true;
+    page = new CSmbCliManager;
+    page->resize(800, 480);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+}
+
+void TestCSmbCliManager::cleanup()
+{
+    delete page;
+    page = nullptr;
+}
+
+QModelIndex TestCSmbCliManager::rowOf(const QString& path) const
+{
+    for (int row = 0; row < page->model->rowCount(); ++row) {
+        const QModelIndex index = page->model->index(row, 0);
+        if (index.data().toString() == path)
+            return index;
+    }
+    return QModelIndex();
+}
+
+// Typed as the box's field shows it, with leading zeros.
+void TestCSmbCliManager::search(const QString& address)
+{
+    QSignalSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
+    page->ipedit->setText(address);
+    page->ui->btnSerach->click();
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, kSearchWaitMs);
+    QCoreApplication::sendPostedEvents();
+}
+
+void TestCSmbCliManager::searchByAddressListsDiskShares()
+{
+    QSignalSpy waiting(page, &CSmbCliManager::sigShowWaiting);
+    search(QStringLiteral("192.168.077.001"));
+    QCOMPARE(waiting.count(), 1);
+    QTRY_COMPARE(page->model->rowCount(), 2);
+    QVERIFY(rowOf(QStringLiteral("192.168.77.1/Music")).isValid());
+    QVERIFY(rowOf(QStringLiteral("192.168.77.1/Private")).isValid());
+    search(QStringLiteral("192.168.77.1")); // found again: no new rows
+    QCOMPARE(page->model->rowCount(), 2);
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page.png")));
+}
+
+void TestCSmbCliManager::refreshFindsServerByName()
+{
+    QSignalSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
+    page->ui->btnRefresh->click();
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, kSearchWaitMs);
+    QTRY_COMPARE(page->model->rowCount(), 2);
+    QVERIFY(rowOf(QStringLiteral("ZORVIKNAS/Music")).isValid());
+    QVERIFY(rowOf(QStringLiteral("ZORVIKNAS/Private")).isValid());
+    const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Music")));
+    QCOMPARE(info->ip, text(kServer));
+    QCOMPARE(info->workgroup, QStringLiteral("WORKGROUP"));
+}
+
+void TestCSmbCliManager::mountWithSpecialPassword()
+{
+    search(text(kServer));
+    const QModelIndex index = rowOf(QStringLiteral("192.168.77.1/Private"));
+    SmbServerInfo* info = page->model->getServerInfoByIndex(index);
+    info->user = text(kUser);
+    info->password = text(kPassword);
+    QSignalSpy shown(page, &CSmbCliManager::sigShowNas);
+    // Command lines are sampled while the mount runs.
+    shell(QStringLiteral("(for i in $(seq 400); do cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\\0' ' '; "
+                         "echo; sleep 0.01; done) >/run/cmdlines &"));
+    page->delegate->slot_AutoMount(index);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && shown.count() == 1, kMountWaitMs);
+    QVERIFY(page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Private")))->mounted);
+    page->delegate->Release_OK();
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page-mounted.png")));
+    QVERIFY(QFile::exists(QStringLiteral("/mpd/smb/192.168.77.1/Private/Album 09")));
+    QCOMPARE(QFileInfo(QStringLiteral("/opt/media/smb/192.168.77.1")).symLinkTarget(),
+             QStringLiteral("/mpd/smb/192.168.77.1"));
+    const QStringList entries = MountList::read();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(MountList::password(entries.first()), text(kPassword));
+    QCOMPARE(MountList::userName(entries.first()), text(kUser));
+    QCOMPARE(MountList::serverAddress(entries.first()), text(kServer));
+    QCOMPARE(sandbox::fileMode(text(MountList::kDefaultPath)), mode_t(0600));
+    // The helper got a credentials file, which is gone again; no command
+    // line and no log holds the password.
+    const QString log = sandbox::readFile(QStringLiteral("/run/standins.log"));
+    QVERIFY(log.contains(QStringLiteral("credentials=/run/zorvik-share-")));
+    QVERIFY(!log.contains(QStringLiteral("a;b,c=d")));
+    QCOMPARE(sandbox::shellOutput(QStringLiteral("ls /run | grep -c zorvik-share- || true")),
+             QStringLiteral("0"));
+    shell(QStringLiteral("wait; sleep 0"));
+    QVERIFY(!sandbox::readFile(QStringLiteral("/run/cmdlines")).contains(QStringLiteral("a;b,c=d")));
+}
+
+void TestCSmbCliManager::wrongPasswordStoresNothing()
+{
+    search(text(kServer));
+    const QModelIndex index = rowOf(QStringLiteral("192.168.77.1/Private"));
+    SmbServerInfo* info = page->model->getServerInfoByIndex(index);
+    info->user = text(kUser);
+    info->password = QStringLiteral("wrong");
+    QSignalSpy message(page, &CSmbCliManager::sigShowMessage);
+    page->delegate->slot_AutoMount(index);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && message.count() == 1, kMountWaitMs);
+    info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Private")));
+    QVERIFY(!info->mounted);
+    QVERIFY(info->password.isEmpty()); // the next press asks again
+    QVERIFY(MountList::read().isEmpty());
+    QVERIFY(!QFileInfo(QStringLiteral("/opt/media/smb/192.168.77.1")).isSymLink());
+}
+
+// Accepted with the user name alone: both become the placeholder, which the
+// server takes as a guest for the guest share.
+void TestCSmbCliManager::emptyAnswerMountsWithPlaceholder()
+{
+    search(text(kServer));
+    bool dialogSeen = false;
+    whenModalUp([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CUsernamePasswordDialog*>(modal);
+        dialogSeen = dialog && page->passwordDialog == dialog;
+        if (dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))
+                ->setText(QStringLiteral(" guest "));
+            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        }
+    });
+    page->delegate->slot_AutoMount(rowOf(QStringLiteral("192.168.77.1/Music")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    QVERIFY(dialogSeen);
+    QVERIFY(!page->passwordDialog);
+    const QStringList entries = MountList::read();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(MountList::userName(entries.first()), text(CSmbCliManager::kPlaceholder));
+}
+
+void TestCSmbCliManager::unmountDropsEntryAndFolderOnly()
+{
+    search(text(kServer));
+    SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Private")));
+    info->user = text(kUser);
+    info->password = text(kPassword);
+    page->delegate->slot_AutoMount(rowOf(QStringLiteral("192.168.77.1/Private")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    QSignalSpy hidden(page, &CSmbCliManager::sigHideNas);
+    QSignalSpy stop(page, &CSmbCliManager::sigPlayStop);
+    page->delegate->slot_AutoMount(rowOf(QStringLiteral("192.168.77.1/Private")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && hidden.count() == 1, kMountWaitMs);
+    QCOMPARE(stop.count(), 1);
+    QVERIFY(!ShareMounter::isMountPoint(QStringLiteral("/mpd/smb/192.168.77.1/Private")));
+    QVERIFY(!QFile::exists(QStringLiteral("/mpd/smb/192.168.77.1/Private")));
+    QVERIFY(MountList::read().isEmpty());
+    // What was shared is untouched.
+    QVERIFY(QFile::exists(QStringLiteral("/srv/zorvik-smb/Private/Album 09")));
+    QDir().mkpath(QStringLiteral("screenshots"));
+    page->delegate->Release_OK();
+    QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page-unmounted.png")));
+}
+
+void TestCSmbCliManager::unusableNamesNeverMounted_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("share");
+    QTest::newRow("share ..") << QStringLiteral("SRV") << QStringLiteral("..");
+    QTest::newRow("share with /") << QStringLiteral("SRV") << QStringLiteral("a/../../x");
+    QTest::newRow("server .") << QStringLiteral(".") << QStringLiteral("Music");
+    QTest::newRow("control character") << QStringLiteral("SRV") << QStringLiteral("a\nb");
+}
+
+void TestCSmbCliManager::unusableNamesNeverMounted()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, share);
+    auto* info = new SmbServerInfo;
+    info->ip = text(kServer);
+    info->netbiosName = server;
+    info->share = share;
+    info->user = text(kUser);
+    info->password = text(kPassword);
+    page->model->addOneServerInfo(info);
+    QSignalSpy message(page, &CSmbCliManager::sigShowMessage);
+    page->delegate->slot_AutoMount(page->model->index(0, 0));
+    QCOMPARE(message.count(), 1);
+    QVERIFY(!page->mountBusy());
+    QVERIFY(auto_mount_flag);
+    QVERIFY(!QFile::exists(QStringLiteral("/mpd/smb")));
+    QVERIFY(!sandbox::readFile(QStringLiteral("/run/standins.log")).contains(QStringLiteral("mount.cifs")));
+}
+
+void TestCSmbCliManager::sameFolderOfTwoServersRefused()
+{
+    for (const char* address : {"192.168.77.1", "192.168.77.9"}) {
+        auto* info = new SmbServerInfo;
+        info->ip = text(address);
+        info->netbiosName = QStringLiteral("DOMAIN");
+        info->share = QStringLiteral("Music");
+        info->user = QStringLiteral("guest");
+        info->password = QStringLiteral("x");
+        page->model->addOneServerInfo(info);
+    }
+    page->delegate->slot_AutoMount(page->model->index(0, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    QSignalSpy message(page, &CSmbCliManager::sigShowMessage);
+    page->delegate->slot_AutoMount(page->model->index(1, 0));
+    QCOMPARE(message.count(), 1);
+    QVERIFY(!page->model->getServerInfoByIndex(page->model->index(1, 0))->mounted);
+    QVERIFY(ShareMounter::isMountPoint(QStringLiteral("/mpd/smb/DOMAIN/Music")));
+}
+
+SetNetwork* TestCSmbCliManager::startRemount(QThread& thread)
+{
+    auto* worker = new SetNetwork(nullptr);
+    worker->moveToThread(&thread);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, SIGNAL(sigAndAutoMount(QString)), page->smbSearch, SLOT(findSmbShare(QString)),
+            Qt::DirectConnection);
+    connect(worker, SIGNAL(sigMountAutoMount(QString)), page, SLOT(slot_MountAutoMount(QString)),
+            Qt::DirectConnection);
+    thread.start();
+    boot_mpd = false;
+    QMetaObject::invokeMethod(worker, "slot_auto_mount", Qt::QueuedConnection);
+    return worker;
+}
+
+// Saved after a Refresh (named ZORVIKNAS), replayed by address: the server
+// keeps the saved name, the listing the saved credentials.
+void TestCSmbCliManager::startupRemountFindsTheShare()
+{
+    MountList::add(MountList::entry(text(kUser), text(kPassword), text(kServer), QStringLiteral("Private"),
+                                    QStringLiteral("/mpd/smb/ZORVIKNAS/Private")));
+    QThread thread;
+    QElapsedTimer clock;
+    clock.start();
+    startRemount(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(1));
+    qInfo("remount of one share: %lld ms", clock.elapsed());
+    thread.quit();
+    thread.wait();
+    const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
+    QVERIFY(info);
+    QVERIFY(info->mounted);
+    QVERIFY(QFile::exists(QStringLiteral("/mpd/smb/ZORVIKNAS/Private/Album 09")));
+    QCOMPARE(MountList::read().size(), 1);
+}
+
+void TestCSmbCliManager::startupRemountWithServerDown()
+{
+    MountList::add(MountList::entry(text(kUser), text(kPassword), text(kServer), QStringLiteral("Private"),
+                                    QStringLiteral("/mpd/smb/ZORVIKNAS/Private")));
+    MountList::add(MountList::entry(QStringLiteral("g"), QStringLiteral("g"), text(kServer),
+                                    QStringLiteral("Music"), QStringLiteral("/mpd/smb/ZORVIKNAS/Music")));
+    QCOMPARE(shell(ZORVIK_SOURCE_DIR + QStringLiteral("/tests/sandbox/box-smbd.sh --stop")), 0);
+    QThread thread;
+    QElapsedTimer clock;
+    clock.start();
+    startRemount(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(2));
+    qInfo("remount of two shares, server down: %lld ms", clock.elapsed());
+    thread.quit();
+    thread.wait();
+    QCOMPARE(shell(ZORVIK_SOURCE_DIR + QStringLiteral("/tests/sandbox/box-smbd.sh --restart")), 0);
+    QCOMPARE(page->model->rowCount(), 0);
+    QCOMPARE(MountList::read().size(), 2); // a failed listing deletes nothing
+}
+
+// A server that refuses anonymous listings is listed with the saved user.
+void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
+{
+    const QString conf = QStringLiteral("/run/zorvik-smb/smb.conf");
+    const QString original = sandbox::readFile(conf);
+    QString strict = original;
+    strict.replace(QStringLiteral("[global]\n"), QStringLiteral("[global]\n  restrict anonymous = 2\n"));
+    QVERIFY(sandbox::writeFile(conf, strict));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !CSmbSearch::holdsShares(sandbox::shellOutput(QStringLiteral("smbclient -L 192.168.77.1 -N 2>&1"))),
+        kSearchWaitMs);
+    MountList::add(MountList::entry(text(kUser), text(kPassword), text(kServer), QStringLiteral("Private"),
+                                    QStringLiteral("/mpd/smb/ZORVIKNAS/Private")));
+    QThread thread;
+    startRemount(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(1));
+    thread.quit();
+    thread.wait();
+    QVERIFY(sandbox::writeFile(conf, original));
+    const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
+    QVERIFY(info);
+    QVERIFY(info->mounted);
+}
+
+// A FUSE folder that stops answering stands where a share is mounted: its
+// unmount runs off the GUI thread, whose timer keeps firing meanwhile.
+void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
+{
+    const QString mountPoint = QStringLiteral("/mpd/smb/HUNG/Music");
+    QVERIFY(QDir().mkpath(mountPoint));
+    QCOMPARE(shell(QStringLiteral("python3 %1/tests/fixtures/hangfs.py '%2' & "
+                                  "for i in $(seq 200); do grep -q ' %2 ' /proc/self/mountinfo && exit 0; "
+                                  "sleep 0.05; done; exit 1")
+                       .arg(ZORVIK_SOURCE_DIR, mountPoint)),
+             0);
+    // The watchdog's probe (the real listing of the folder) runs out and
+    // counts as failed: the server's link goes.
+    MountList::add(MountList::entry(QStringLiteral("g"), QStringLiteral("g"), text(kServer),
+                                    QStringLiteral("Music"), mountPoint));
+    QVERIFY(QDir().mkpath(QStringLiteral("/opt/media/smb")));
+    QVERIFY(QFile::link(QStringLiteral("/mpd/smb/HUNG"), QStringLiteral("/opt/media/smb/HUNG")));
+    ShareWatchdog watchdog(QString::fromLatin1(MountList::kDefaultPath), kHungProbeMs);
+    watchdog.round();
+    QVERIFY(!QFileInfo(QStringLiteral("/opt/media/smb/HUNG")).isSymLink());
+    QCOMPARE(watchdog.restCount(mountPoint), 1);
+
+    auto* info = new SmbServerInfo;
+    info->ip = text(kServer);
+    info->netbiosName = QStringLiteral("HUNG");
+    info->share = QStringLiteral("Music");
+    info->mounted = true;
+    page->model->addOneServerInfo(info);
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    page->delegate->slot_AutoMount(page->model->index(0, 0));
+    QVERIFY(page->mountBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy(), ShareMounter::kUnmountTimeoutMs + 5000);
+    shell(QStringLiteral("umount -l '%1'; pkill -f hangfs.py; true").arg(mountPoint));
+}
+
+QTEST_MAIN(TestCSmbCliManager)
+#include "tst_csmbclimanager.moc"

@@ -1,0 +1,135 @@
+#include "storage/csmbsearch.h"
+#include "storage/csmbservertablemodel.h"
+
+#include <QTest>
+
+// What the share search reads from the Samba tools' output, and which
+// records the share table keeps.
+class TestCSmbSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void diskShare_data();
+    void diskShare();
+    void normalizeAddress_data();
+    void normalizeAddress();
+    void domainText();
+    void parseFindsmbTwoServers();
+    void modelKeepsOrReplaces();
+};
+
+void TestCSmbSearch::diskShare_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("share");
+    QTest::newRow("disk") << "\tMusic           Disk      "
+                          << "Music";
+    QTest::newRow("hidden") << "\tprint$          Disk      Printer Drivers"
+                            << "";
+    QTest::newRow("ipc") << "\tIPC$            IPC       IPC Service"
+                         << "";
+    QTest::newRow("name with Disk") << "\tMyDiskShare     Disk      "
+                                    << "My";
+    QTest::newRow("header") << "\tSharename       Type      Comment"
+                            << "";
+    QTest::newRow("blank name") << "   Disk"
+                                << "";
+    QTest::newRow("name with blank") << "\tMy Music        Disk      "
+                                     << "My Music";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestCSmbSearch::diskShare()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, share);
+    QCOMPARE(CSmbSearch::diskShare(line), share);
+}
+
+void TestCSmbSearch::normalizeAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("plain") << "192.168.77.1"
+                           << "192.168.77.1";
+    QTest::newRow("leading zeros are decimal") << "192.168.001.010"
+                                               << "192.168.1.10";
+    QTest::newRow("leading 08") << "010.008.009.099"
+                                << "10.8.9.99";
+    QTest::newRow("empty mask") << "..."
+                                << "";
+    QTest::newRow("too big") << "256.1.1.1"
+                             << "";
+    QTest::newRow("three parts") << "1.2.3"
+                                 << "";
+    QTest::newRow("not a number") << "1.2.3.x"
+                                  << "";
+    QTest::newRow("shell text") << "1.2.3.4;reboot"
+                                << "";
+}
+
+void TestCSmbSearch::normalizeAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, address);
+    QCOMPARE(CSmbSearch::normalizeAddress(text), address);
+}
+
+// Debian's smbclient prints no "Domain=[": no cut of other output names the
+// server then.
+void TestCSmbSearch::domainText()
+{
+    QCOMPARE(CSmbSearch::domainText(QStringLiteral("x\nDomain=[HOME] OS=[Unix] Server=[Samba]\n")),
+             QStringLiteral("HOME"));
+    QCOMPARE(CSmbSearch::domainText(QStringLiteral("\n\tSharename Type\n\tMusic Disk\n")), QString());
+}
+
+void TestCSmbSearch::parseFindsmbTwoServers()
+{
+    const QString text =
+        QStringLiteral("\n*=DMB\n+=LMB\nIP ADDR         NETBIOS NAME     WORKGROUP/OS/VERSION\n"
+                       "---------------------------------------------------------------------\n"
+                       "192.168.77.1    ZORVIKNAS       +[WORKGROUP] [Unix] [Samba 4.17]\n"
+                       "192.168.077.020 OTHER-NAS        [HOME] [Windows 10] [Windows 10]\n");
+    const QList<SmbServerInfo> servers = CSmbSearch::parseFindsmb(text);
+    QCOMPARE(servers.size(), 2);
+    QCOMPARE(servers.at(0).ip, QStringLiteral("192.168.77.1"));
+    QCOMPARE(servers.at(0).netbiosName, QStringLiteral("ZORVIKNAS"));
+    QCOMPARE(servers.at(0).workgroup, QStringLiteral("WORKGROUP"));
+    QCOMPARE(servers.at(0).os, QStringLiteral("Unix"));
+    QCOMPARE(servers.at(0).serverVersion, QStringLiteral("Samba 4.17"));
+    QCOMPARE(servers.at(1).ip, QStringLiteral("192.168.77.20"));
+    QCOMPARE(servers.at(1).netbiosName, QStringLiteral("OTHER-NAS"));
+    QCOMPARE(servers.at(1).workgroup, QStringLiteral("HOME"));
+}
+
+void TestCSmbSearch::modelKeepsOrReplaces()
+{
+    CSmbServerTableModel model;
+    auto make = [](const char* ip, const char* user) {
+        auto* info = new SmbServerInfo;
+        info->ip = QString::fromLatin1(ip);
+        info->netbiosName = QStringLiteral("NAS");
+        info->share = QStringLiteral("Music");
+        info->user = QString::fromLatin1(user);
+        return info;
+    };
+    model.addOneServerInfo(make("1.1.1.1", ""));
+    model.addOneServerInfo(make("1.1.1.1", "")); // equal: dropped
+    QCOMPARE(model.rowCount(), 1);
+    model.addOneServerInfo(make("2.2.2.2", "")); // same name, other address
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("NAS/Music"));
+    model.addOneServerInfo(make("1.1.1.1", "saved")); // replaces, to the end
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.getServerInfoByIndex(model.index(1, 0))->user, QStringLiteral("saved"));
+    model.getServerInfoByIndex(model.index(1, 0))->mounted = true;
+    model.addOneServerInfo(make("1.1.1.1", "other")); // a mounted row stays
+    QCOMPARE(model.getServerInfoByIndex(model.index(1, 0))->user, QStringLiteral("saved"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Share path"));
+    QVERIFY(!model.getServerInfoByIndex(model.index(5, 0)));
+}
+
+QTEST_GUILESS_MAIN(TestCSmbSearch)
+#include "tst_csmbsearch.moc"
