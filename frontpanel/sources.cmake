@@ -13,4 +13,6 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/keyboardremote.cpp
   frontpanel/settingsremote.h
   frontpanel/settingsremote.cpp
+  frontpanel/shareremote.h
+  frontpanel/shareremote.cpp
 )

@@ -160,6 +160,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     setupShares();
+    setupShareRemote();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();

@@ -62,6 +62,7 @@ class RemoteRouter;
 class BrowserRemote;
 class KeyboardRemote;
 class SettingsRemote;
+class ShareRemote;
 class NowPlayingRemote;
 class CallCommand;
 class SetNetwork;
@@ -266,6 +267,8 @@ private:
     // Remote on the settings pages and the on-screen keyboards.
     KeyboardRemote* keyboardRemote = nullptr;
     SettingsRemote* settingsRemote = nullptr;
+    ShareRemote* shareRemote = nullptr;
+    void setupShareRemote();
 
     // Settings menu: the page with its settings pages, the list's model, and
     // the set-up that wires them and sends the panel its start-up lines.

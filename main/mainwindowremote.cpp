@@ -11,6 +11,7 @@
 #include "frontpanel/remoter.h"
 #include "frontpanel/remoterouter.h"
 #include "frontpanel/settingsremote.h"
+#include "frontpanel/shareremote.h"
 #include "screens/ccategoryview.h"
 #include "screens/cplayui.h"
 #include "storage/cudeveventmonitor.h"
@@ -46,6 +47,14 @@ void MainWindow::setupRemoter()
     connect(categoryView, SIGNAL(sigSetLeftRightHide(int)), this, SLOT(slotSetLeftRightHide(int)),
             Qt::UniqueConnection);
     remoteRouter->start();
+}
+
+// The share page's keys (settings area 2); the page is made after the router.
+void MainWindow::setupShareRemote()
+{
+    shareRemote = new ShareRemote(
+        shares, [this] { settingsRemote->leavePage(); }, remoteRouter);
+    settingsRemote->setAreaHandler(SettingsRemote::AreaShare, [this](int code) { shareRemote->key(code); });
 }
 
 void MainWindow::stopRemoter()

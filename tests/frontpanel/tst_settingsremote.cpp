@@ -14,6 +14,7 @@
 #include "frontpanel/keyboardremote.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/settingsremote.h"
+#include "frontpanel/shareremote.h"
 #include "modalwait.h"
 #include "network/passworddialog.h"
 #include "panelpty.h"
@@ -25,6 +26,7 @@
 #include "screens/cshutdown.h"
 #include "screens/cupdate.h"
 #include "screens/updatedialog.h"
+#include "storage/csmbclimanager.h"
 
 #include <QComboBox>
 #include <QListView>
@@ -73,6 +75,8 @@ private slots:
     void aboutTakesOnlyTheMenuKey();
     void menuKeyLeavesEveryPage();
     void keyForClosedShutdownPageIsDropped();
+
+    void shareIpEditByDigits();
 
     void keyboardWalk_data();
     void keyboardWalk();
@@ -304,6 +308,44 @@ void TestSettingsRemote::keyForClosedShutdownPageIsDropped()
     QVERIFY(!sandbox::readFile(QString::fromLatin1(kStandinsLog)).contains("shutdown"));
     page->focusIndex = 0;
     keys({kMenu});
+}
+
+// Left from the start focuses the IP edit (wrap-around); OK there edits the
+// address digit by digit without a keyboard; the menu key leaves the page
+// and keeps the mode; OK ends it.
+void TestSettingsRemote::shareIpEditByDigits()
+{
+    CSmbCliManager page;
+    page.show();
+    ShareRemote remote(
+        &page, [this] { m_settings->leavePage(); }, nullptr);
+    m_settings->setAreaHandler(SettingsRemote::AreaShare, [&remote](int code) { remote.key(code); });
+    current_menu = SettingsRemote::AreaShare;
+    page.ipedit->setText(QStringLiteral("192.168.77.1"));
+    keys({kLeft});
+    QCOMPARE(page.focusIndex, 2);
+    QCOMPARE(page.ipedit->styleSheet(), linesly_hover);
+    QCOMPARE(page.ui->btnSerach->styleSheet(), btnsly);
+    keys({kOk});
+    QCOMPARE(page.activeEdit, page.ipedit);
+    QVERIFY(!WidgetKeyboard::shared->isVisible());
+    const QString before = page.ipedit->text();
+    keys({kUp});
+    QVERIFY2(page.ipedit->text() != before, qPrintable(page.ipedit->text()));
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+    QCOMPARE(page.activeEdit, page.ipedit);
+    current_menu = SettingsRemote::AreaShare;
+    const QString edited = page.ipedit->text();
+    keys({kDown});
+    QCOMPARE(page.ipedit->text(), before);
+    QVERIFY(edited != before);
+    keys({kOk});
+    QCOMPARE(page.activeEdit, nullptr);
+    keys({kRight});
+    QCOMPARE(page.focusIndex, 0);
+    m_settings->setAreaHandler(SettingsRemote::AreaShare, [](int) {});
+    current_menu = 0;
 }
 
 void TestSettingsRemote::keyboardWalk_data()
