@@ -15,4 +15,6 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/settingsremote.cpp
   frontpanel/shareremote.h
   frontpanel/shareremote.cpp
+  frontpanel/wifiremote.h
+  frontpanel/wifiremote.cpp
 )

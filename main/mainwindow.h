@@ -63,6 +63,7 @@ class BrowserRemote;
 class KeyboardRemote;
 class SettingsRemote;
 class ShareRemote;
+class WifiRemote;
 class NowPlayingRemote;
 class CallCommand;
 class SetNetwork;
@@ -268,6 +269,7 @@ private:
     KeyboardRemote* keyboardRemote = nullptr;
     SettingsRemote* settingsRemote = nullptr;
     ShareRemote* shareRemote = nullptr;
+    WifiRemote* wifiRemote = nullptr; // the network page gives it the chooser
     void setupShareRemote();
 
     // Settings menu: the page with its settings pages, the list's model, and

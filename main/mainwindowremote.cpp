@@ -12,6 +12,7 @@
 #include "frontpanel/remoterouter.h"
 #include "frontpanel/settingsremote.h"
 #include "frontpanel/shareremote.h"
+#include "frontpanel/wifiremote.h"
 #include "screens/ccategoryview.h"
 #include "screens/cplayui.h"
 #include "storage/cudeveventmonitor.h"
@@ -29,6 +30,8 @@ void MainWindow::setupRemoter()
     settingsRemote = new SettingsRemote(menu, remoteRouter);
     remoteRouter->addPage(PageKeyboard, keyboardRemote);
     remoteRouter->addPage(PageSettings, settingsRemote);
+    wifiRemote = new WifiRemote(remoteRouter);
+    remoteRouter->addDialogHandler(wifiRemote);
     connect(settingsRemote, SIGNAL(sigLeaveMenu()), this, SLOT(slotEnterPlayer()));
     remoteRouter->setMenubar(playUI->menubarEntries());
     remoteRouter->setUsbHoldTimer(usbHoldTimer);
