@@ -33,7 +33,7 @@ bool readFlags(const char* ifname, short& flags, bool report)
     if (!ok) {
         if (report) {
             std::printf("%s:%d IOCTL error!\n", __FILE__, __LINE__);
-            std::printf("Maybe ethernet inferface %s is not valid!", ifname);
+            std::printf("Maybe ethernet inferface %s is not valid!\n", ifname);
             std::fflush(stdout);
         }
         return false;

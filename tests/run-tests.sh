@@ -1,12 +1,14 @@
 #!/bin/bash
 # Installs what is needed (Debian 12, as root), builds and runs all tests.
 #
-#   tests/run-tests.sh [--build DIR] [--skip-label LABEL]... [-- CMAKE_OPTIONS...]
+#   tests/run-tests.sh [--build DIR] [--skip-label LABEL]... [--build-only | --tests-only]
+#                      [-- CMAKE_OPTIONS...]
 #
 # DIR defaults to build/ in the source tree. Tests that need the box
 # sandbox are skipped when not run as root. --skip-label leaves out the
-# tests with that ctest label (e.g. slow-timer). Prints how long the build
-# and the tests took.
+# tests with that ctest label (e.g. slow-timer). --build-only installs,
+# configures and builds; --tests-only runs the tests of a folder built so.
+# Prints how long the build and the tests took.
 set -euo pipefail
 
 readonly kTestTimeout=300
@@ -15,24 +17,36 @@ src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$src/build
 cmake_options=()
 ctest_options=()
+do_build=1
+do_tests=1
+usage="usage: $0 [--build DIR] [--skip-label LABEL]... [--build-only | --tests-only] [-- CMAKE_OPTIONS...]"
 while [ $# -gt 0 ]; do
     case $1 in
     --build) build=${2:?}; shift ;;
     --skip-label) ctest_options+=(--label-exclude "${2:?}"); shift ;;
+    --build-only) do_tests=0 ;;
+    --tests-only) do_build=0 ;;
     --) shift; cmake_options=("$@"); break ;;
-    *) echo "usage: $0 [--build DIR] [--skip-label LABEL]... [-- CMAKE_OPTIONS...]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
     esac
     shift
 done
-
-if [ "$(id -u)" -eq 0 ]; then
-    "$src/tests/setup/install-deps.sh"
+if [ "$do_build$do_tests" = 00 ]; then
+    echo "$usage" >&2
+    exit 2
 fi
+
 jobs=${ZORVIK_JOBS:-$(nproc)}
-started=$SECONDS
-cmake -S "$src" -B "$build" "${cmake_options[@]}"
-cmake --build "$build" -j"$jobs"
-echo "=== build: $((SECONDS - started)) s"
+if [ "$do_build" -eq 1 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        "$src/tests/setup/install-deps.sh"
+    fi
+    started=$SECONDS
+    cmake -S "$src" -B "$build" "${cmake_options[@]}"
+    cmake --build "$build" -j"$jobs"
+    echo "=== build: $((SECONDS - started)) s"
+fi
+[ "$do_tests" -eq 1 ] || exit 0
 started=$SECONDS
 cd "$build"
 rc=0

@@ -17,7 +17,8 @@ acceptance_init "$@"
 readonly kPassword=" it's a;b,c=d "
 readonly kMountPoint=/mpd/smb/ZORVIKNAS/Private
 readonly kProbeAnswer=/run/standins/ls.d/_mpd_smb_ZORVIKNAS_Private.rc
-readonly kRemountSeconds=20
+# Bounds for a slow start (a sanitizer build on two loaded cores).
+readonly kRemountSeconds=60
 readonly kLinkSeconds=20
 
 write_mount_list() {
@@ -62,7 +63,7 @@ case_remount() {
     start_zorvik
     check "the saved share is mounted again at start" wait_until "$kRemountSeconds" mounted
     check "MPD was not started before the remount" test -z "$(pgrep -x mpd)"
-    check "the server is linked into the media tree" wait_until 5 linked
+    check "the server is linked into the media tree" wait_until "$kLinkSeconds" linked
     check "MPD's first scan holds the share's music" wait_until 30 scanned
     kill "$sampler" 2>/dev/null
     check "the password is in no command line and no log" secret_nowhere

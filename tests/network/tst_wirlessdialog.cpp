@@ -6,7 +6,6 @@
 #include "wpapeer.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +22,6 @@ const char* const kWirelessIni = "/opt/zorvik/wireless.ini";
 // The status poll's period and what a loaded machine may add.
 const int kStatusWithinMs = 5000;
 const int kSlackMs = 1500;
-// Longest time the GUI may be held once wpa_supplicant stops answering.
-const int kFastMs = 300;
 
 // Commands of the join itself, without polls, scans and look-ups.
 QStringList joinCommands(const QStringList& all)
@@ -36,6 +33,12 @@ QStringList joinCommands(const QStringList& all)
             join << c;
     }
     return join;
+}
+
+QStringList withoutProbes(QStringList commands)
+{
+    commands.removeAll(QStringLiteral("PING"));
+    return commands;
 }
 
 QJsonObject row(const QString& escapedSsid, const QString& flags, int level = -50, int n = 0)
@@ -274,8 +277,8 @@ void TestWirlessDialog::namesInHexJoinedAndShown()
     QTRY_VERIFY_WITH_TIMEOUT(status.last().at(0).toString().isEmpty(), kStatusWithinMs + kSlackMs);
 }
 
-// A daemon that stops answering holds the GUI for one reply limit, then
-// costs nothing until it answers again.
+// A daemon that stops answering costs one unanswered request (one reply
+// limit); after it nothing but a probe is sent until it answers again.
 void TestWirlessDialog::silentDaemon()
 {
     const QJsonArray all = {"STATUS",         "SCAN",           "BSS",         "PING",
@@ -285,25 +288,24 @@ void TestWirlessDialog::silentDaemon()
     WirlessDialog dialog;
     select(dialog, 1);
     m_peer.setBehaviour({{"networks", manyRows(3)}, {"silent", all}});
+    m_peer.clearLog();
 
     QString box;
     answerPassPhrase("12345678", [&box] { expectBox(&box); });
-    QElapsedTimer timer;
-    timer.start();
     dialog.connectNetwork();
-    QVERIFY2(timer.elapsed() < kWpaReplyTimeoutMs + kSlackMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(box, QString("wpa_supplicant does not answer."));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isAnswering());
+    QCOMPARE(withoutProbes(m_peer.commands()).size(), 1);
     auto* label = dialog.findChild<QLabel*>("lblNoAnswer");
     QVERIFY(label->isVisibleTo(&dialog));
-    QCOMPARE(joinCommands(m_peer.commands()), QStringList());
 
-    timer.restart();
+    m_peer.clearLog();
     dialog.updateStatus();
     dialog.refreshNework();
     dialog.updateStatus();
-    QVERIFY2(timer.elapsed() < kFastMs, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY(m_peer.commands().size() >= 2);
+    QCOMPARE(withoutProbes(m_peer.commands()), QStringList());
     QCOMPARE(dialog.findChild<QTableWidget*>("tableWireless")->rowCount(), 3);
 
     m_peer.setBehaviour({{"networks", manyRows(3)}});

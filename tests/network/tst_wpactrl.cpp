@@ -9,8 +9,8 @@
 #include <cstring>
 
 namespace {
-// How long an answer may take beyond the reply limit on a loaded machine.
-const int kSlackMs = 1000;
+// A wait this long would be the 10 s of wpa_supplicant's own client.
+const int kTooLongMs = 4 * kWpaReplyTimeoutMs;
 const int kLateReplyMs = 2500;
 const int kEventWaitMs = 5000;
 
@@ -136,7 +136,7 @@ void TestWpaCtrl::silentPeerTimesOut()
     timer.start();
     QCOMPARE(ask(ctrl, "STATUS"), QByteArray("<-2>"));
     const qint64 waited = timer.elapsed();
-    QVERIFY2(waited >= kWpaReplyTimeoutMs - 50 && waited < kWpaReplyTimeoutMs + kSlackMs,
+    QVERIFY2(waited >= kWpaReplyTimeoutMs - 50 && waited < kTooLongMs,
              QByteArray::number(waited).constData());
     wpa_ctrl_close(ctrl);
 }

@@ -65,6 +65,8 @@ private slots:
     void mountWithSpecialPassword();
     void wrongPasswordStoresNothing();
     void emptyAnswerMountsWithPlaceholder();
+    void recordReplacedDuringDialog();
+    void startClearingSparesMountedShares();
     void unmountDropsEntryAndFolderOnly();
     void unusableNamesNeverMounted_data();
     void unusableNamesNeverMounted();
@@ -230,6 +232,51 @@ void TestCSmbCliManager::emptyAnswerMountsWithPlaceholder()
     const QStringList entries = MountList::read();
     QCOMPARE(entries.size(), 1);
     QCOMPARE(MountList::userName(entries.first()), text(CSmbCliManager::kPlaceholder));
+}
+
+// A search that replaces the row's record while the dialog is open: the
+// answer goes to the new record.
+void TestCSmbCliManager::recordReplacedDuringDialog()
+{
+    search(text(kServer));
+    whenModalUp([&](QWidget* modal) {
+        auto* replacement = new SmbServerInfo;
+        replacement->ip = text(kServer);
+        replacement->netbiosName = text(kServer);
+        replacement->share = QStringLiteral("Private");
+        replacement->workgroup = QStringLiteral("NEW");
+        page->model->addOneServerInfo(replacement);
+        modal->findChild<QLineEdit*>(QStringLiteral("lineEditUserName"))->setText(text(kUser));
+        modal->findChild<QLineEdit*>(QStringLiteral("lineEditPWD"))->setText(text(kPassword));
+        modal->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    page->delegate->slot_AutoMount(rowOf(QStringLiteral("192.168.77.1/Private")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    const SmbServerInfo* info =
+        page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Private")));
+    QCOMPARE(info->workgroup, QStringLiteral("NEW"));
+    QVERIFY(info->mounted);
+    QCOMPARE(info->password, text(kPassword));
+}
+
+// At start the share folders of the last run go; a share still mounted
+// there, and what it holds, stay.
+void TestCSmbCliManager::startClearingSparesMountedShares()
+{
+    search(text(kServer));
+    SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Private")));
+    info->user = text(kUser);
+    info->password = text(kPassword);
+    page->delegate->slot_AutoMount(rowOf(QStringLiteral("192.168.77.1/Private")));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    QVERIFY(QDir().mkpath(QStringLiteral("/mpd/smb/OLD/Gone")));
+    QVERIFY(QFile::link(QStringLiteral("/mpd/smb/OLD"), QStringLiteral("/opt/media/smb/OLD")));
+    ShareMounter::clearShareFolders(QStringLiteral("/mpd/smb"), QStringLiteral("/opt/media/smb"));
+    QVERIFY(!QFile::exists(QStringLiteral("/mpd/smb/OLD")));
+    QVERIFY(!QFileInfo(QStringLiteral("/opt/media/smb/OLD")).isSymLink());
+    QVERIFY(!QFileInfo(QStringLiteral("/opt/media/smb/192.168.77.1")).isSymLink());
+    QVERIFY(ShareMounter::isMountPoint(QStringLiteral("/mpd/smb/192.168.77.1/Private")));
+    QVERIFY(QFile::exists(QStringLiteral("/srv/zorvik-smb/Private/Album 09")));
 }
 
 void TestCSmbCliManager::unmountDropsEntryAndFolderOnly()
@@ -421,6 +468,11 @@ void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
     QVERIFY(page->mountBusy());
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 10, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy(), ShareMounter::kUnmountTimeoutMs + 5000);
+    // Still mounted: the row stays ticked and its entry stays listed.
+    if (ShareMounter::isMountPoint(mountPoint)) {
+        QVERIFY(page->model->getServerInfoByIndex(page->model->index(0, 0))->mounted);
+        QCOMPARE(MountList::read().size(), 1);
+    }
     shell(QStringLiteral("umount -l '%1'; pkill -f hangfs.py; true").arg(mountPoint));
 }
 

@@ -1,3 +1,4 @@
+#include "storage/csmbclimanager.h"
 #include "storage/csmbsearch.h"
 #include "storage/csmbservertablemodel.h"
 
@@ -16,6 +17,8 @@ private slots:
     void domainText();
     void parseFindsmbTwoServers();
     void modelKeepsOrReplaces();
+    void credentialsAllowed_data();
+    void credentialsAllowed();
 };
 
 void TestCSmbSearch::diskShare_data()
@@ -129,6 +132,28 @@ void TestCSmbSearch::modelKeepsOrReplaces()
     QCOMPARE(model.getServerInfoByIndex(model.index(1, 0))->user, QStringLiteral("saved"));
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Share path"));
     QVERIFY(!model.getServerInfoByIndex(model.index(5, 0)));
+}
+
+// The user name goes into the credentials file and the mount list.
+void TestCSmbSearch::credentialsAllowed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("user");
+    QTest::addColumn<bool>("password");
+    QTest::newRow("plain") << "zuser" << true << true;
+    QTest::newRow("comma") << "a,b" << false << true;
+    QTest::newRow("equals") << "a=b" << false << true;
+    QTest::newRow("line feed") << "a\nb" << false << false;
+    QTest::newRow("quote, blanks, semicolon") << " it's a;b " << true << true;
+}
+
+void TestCSmbSearch::credentialsAllowed()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, user);
+    QFETCH(bool, password);
+    QCOMPARE(CSmbCliManager::usableUserName(text), user);
+    QCOMPARE(CSmbCliManager::usablePassword(text), password);
 }
 
 QTEST_GUILESS_MAIN(TestCSmbSearch)
