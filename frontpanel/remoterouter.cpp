@@ -75,6 +75,11 @@ void RemoteRouter::addPage(FocusPage page, RemotePage* handler)
     pages.insert(page, handler);
 }
 
+void RemoteRouter::addDialogHandler(RemotePage* handler)
+{
+    dialogHandlers.append(handler);
+}
+
 void RemoteRouter::setMenubar(const QList<QObject*>& entries)
 {
     menubar = entries;
@@ -94,6 +99,8 @@ void RemoteRouter::start()
     connectReader();
     for (RemotePage* page : qAsConst(pages))
         page->connectReader(remoter);
+    for (RemotePage* handler : qAsConst(dialogHandlers))
+        handler->connectReader(remoter);
     idleTimer->start();
     remoter->start(QThread::InheritPriority);
 }

@@ -28,6 +28,9 @@ public:
     // Set up before start(): the pages' handlers and the menu-bar entries.
     void addPage(FocusPage page, RemotePage* handler);
     void setMenubar(const QList<QObject*>& entries);
+    // A handler of dialogs that open over a page (they take the reader's
+    // signals only).
+    void addDialogHandler(RemotePage* handler);
     // The timer a held USB button starts (it opens the eject menu).
     void setUsbHoldTimer(QTimer* timer);
     // Starts the reader once every connection stands, so that no early line
@@ -92,6 +95,7 @@ private:
     Remoter* remoter = nullptr;
     int portFd = -1;
     QHash<int, RemotePage*> pages;
+    QList<RemotePage*> dialogHandlers;
     QList<QObject*> menubar; // fixed before the reader starts
     int focus = 0;           // entry that shows the menu-bar highlight
     QTimer* usbHoldTimer = nullptr;

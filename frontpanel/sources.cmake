@@ -8,4 +8,13 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/nowplayingremote.cpp
   frontpanel/browserremote.h
   frontpanel/browserremote.cpp
+  frontpanel/remotekeys.h
+  frontpanel/keyboardremote.h
+  frontpanel/keyboardremote.cpp
+  frontpanel/settingsremote.h
+  frontpanel/settingsremote.cpp
+  frontpanel/shareremote.h
+  frontpanel/shareremote.cpp
+  frontpanel/wifiremote.h
+  frontpanel/wifiremote.cpp
 )

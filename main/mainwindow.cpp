@@ -160,6 +160,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     setupUsbHold();
     setupRemoter();
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
+    setupShareRemote();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
     // Nothing else shows a page at start: the player comes up first.
     slotEnterPlayer();
@@ -895,15 +896,10 @@ void MainWindow::setupMenu()
     connect(playUI, SIGNAL(sigEnterHome()), this, SLOT(slotEnterMenu()), Qt::UniqueConnection);
     playUI->slotStartUpRunUpnp();
 
-    // ---- Network page: interim set-up ------------------------------------
-    // The network page owns the network worker, the panel writer. The menu
-    // is to create the page and add it to its page area; until it does, the
-    // page is made here, hidden.
-    netWork = new NetWork(this);
-    netWork->hide();
+    // The network page of the menu owns the network worker, the panel writer.
+    netWork = menu->networkPage;
     setNetwork = netWork->setNetwork;
     connect(netWork, SIGNAL(sigFinished()), this, SLOT(slot_hideWaitTips()));
-    // ---- end of the network page's interim set-up ------------------------
 
     const auto queued = Qt::QueuedConnection;
     connect(this, SIGNAL(sigSetShowAudio(QString)), setNetwork, SLOT(slotSetCmd(QString)), queued);

@@ -61,6 +61,10 @@ class OutputSelector;
 class QThread;
 class RemoteRouter;
 class BrowserRemote;
+class KeyboardRemote;
+class SettingsRemote;
+class ShareRemote;
+class WifiRemote;
 class NowPlayingRemote;
 class CallCommand;
 class SetNetwork;
@@ -257,6 +261,13 @@ private:
     RemoteRouter* remoteRouter = nullptr;
     NowPlayingRemote* nowPlayingRemote = nullptr;
     BrowserRemote* browserRemote = nullptr;
+
+    // Remote on the settings pages and the on-screen keyboards.
+    KeyboardRemote* keyboardRemote = nullptr;
+    SettingsRemote* settingsRemote = nullptr;
+    ShareRemote* shareRemote = nullptr;
+    WifiRemote* wifiRemote = nullptr; // the network page gives it the chooser
+    void setupShareRemote();
 
     // Settings menu: the page with its settings pages, the list's model, and
     // the set-up that wires them and sends the panel its start-up lines.

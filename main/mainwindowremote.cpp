@@ -6,10 +6,15 @@
 #include "common/focuscodes.h"
 #include "common/globals.h"
 #include "frontpanel/browserremote.h"
+#include "frontpanel/keyboardremote.h"
 #include "frontpanel/nowplayingremote.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/remoterouter.h"
+#include "frontpanel/settingsremote.h"
+#include "frontpanel/shareremote.h"
+#include "frontpanel/wifiremote.h"
 #include "screens/ccategoryview.h"
+#include "screens/cmenu.h"
 #include "screens/cplayui.h"
 #include "storage/cudeveventmonitor.h"
 
@@ -22,6 +27,13 @@ void MainWindow::setupRemoter()
     browserRemote = new BrowserRemote(categoryView, playUI, remoteRouter);
     remoteRouter->addPage(PageNowPlaying, nowPlayingRemote);
     remoteRouter->addPage(PageBrowser, browserRemote);
+    keyboardRemote = new KeyboardRemote(keyboard, remoteRouter);
+    settingsRemote = new SettingsRemote(menu, remoteRouter);
+    remoteRouter->addPage(PageKeyboard, keyboardRemote);
+    remoteRouter->addPage(PageSettings, settingsRemote);
+    wifiRemote = new WifiRemote(remoteRouter);
+    remoteRouter->addDialogHandler(wifiRemote);
+    connect(settingsRemote, SIGNAL(sigLeaveMenu()), this, SLOT(slotEnterPlayer()));
     remoteRouter->setMenubar(playUI->menubarEntries());
     remoteRouter->setUsbHoldTimer(usbHoldTimer);
     savedIndexButton = RemoteRouter::kEntryDisk;
@@ -39,6 +51,14 @@ void MainWindow::setupRemoter()
     connect(categoryView, SIGNAL(sigSetLeftRightHide(int)), this, SLOT(slotSetLeftRightHide(int)),
             Qt::UniqueConnection);
     remoteRouter->start();
+}
+
+// The share page's keys (settings area 2); the page is made after the router.
+void MainWindow::setupShareRemote()
+{
+    shareRemote = new ShareRemote(
+        menu->smbPage, [this] { settingsRemote->leavePage(); }, remoteRouter);
+    settingsRemote->setAreaHandler(SettingsRemote::AreaShare, [this](int code) { shareRemote->key(code); });
 }
 
 void MainWindow::stopRemoter()

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/mountlist.h"
+#include "network/network.h"
 #include "screens/cabout.h"
 #include "screens/clanguage.h"
 #include "screens/cmenudelegate.h"
@@ -31,6 +32,7 @@ const int kListWidth = 200;
 const int kListDesignHeight = 600;
 const int kListMinHeight = 420;
 const int kMarginSpacer = 50;
+const int kNetworkRow = 0;
 const int kShareRow = 1;
 const char* const kShareLinks = "/opt/media/smb";
 const int kLanguageRow = 2;
@@ -154,6 +156,7 @@ CMenu::CMenu(QWidget* parent) : QWidget(parent), ui(new Form)
     pageLayout = new QVBoxLayout(ui->widget_3);
     pageLayout->addLayout(stackLayout);
 
+    setupNetWork();
     setupSMB();
     setupLanguage();
     setupUpdate();
@@ -198,6 +201,13 @@ void CMenu::addPage(int row, QWidget* page, bool inPageArea)
     pageList.append(page);
     if (inPageArea)
         stackLayout->addWidget(page);
+}
+
+// The network page comes first: the page area takes its size.
+void CMenu::setupNetWork()
+{
+    networkPage = new NetWork(ui->widget_3);
+    addPage(kNetworkRow, networkPage, true);
 }
 
 void CMenu::setupSMB()

@@ -7,6 +7,7 @@
 class CAbout;
 class CLanguage;
 class CMenuDelegate;
+class NetWork;
 class CShutdown;
 class CSmbCliManager;
 class CUpdate;
@@ -37,6 +38,7 @@ public:
     // The page an entry shows; null while that page is not part of the menu.
     QWidget* pageOfRow(int row) const;
 
+    NetWork* networkPage = nullptr;
     CSmbCliManager* smbPage = nullptr;
     CLanguage* languagePage = nullptr;
     CUpdate* updatePage = nullptr;
@@ -52,6 +54,7 @@ protected:
 private:
     struct Form;
     void addPage(int row, QWidget* page, bool inPageArea);
+    void setupNetWork();
     void setupSMB();
     void setupLanguage();
     void setupUpdate();

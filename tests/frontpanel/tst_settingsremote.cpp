@@ -1,0 +1,467 @@
+// The remote on the settings menu, its system pages and the on-screen
+// keyboards, inside the box sandbox (the shutdown command is a recording
+// stand-in there). A pty pair stands for the front panel: the keys go the
+// whole way from a panel line through the reader to the handlers. Checked:
+// the list's moves, OK and menu key; the language pop-up; the update
+// dialog's BACK and question box; the shutdown page's buttons; the about
+// page; the keyboard's grid walk and typing; keys that arrive after a page,
+// keyboard or dialog closed.
+
+#include "common/focuscodes.h"
+#include "common/globals.h"
+#include "common/newedit.h"
+#include "common/widgetkeyboard.h"
+#include "frontpanel/keyboardremote.h"
+#include "frontpanel/remoter.h"
+#include "frontpanel/settingsremote.h"
+#include "frontpanel/shareremote.h"
+#include "modalwait.h"
+#include "network/passworddialog.h"
+#include "panelpty.h"
+#include "sandbox.h"
+#include "screens/clanguage.h"
+#include "screens/cmenu.h"
+#include "screens/cmenudelegate.h"
+#include "screens/cmenulistmodel.h"
+#include "screens/cshutdown.h"
+#include "screens/cupdate.h"
+#include "screens/updatedialog.h"
+#include "storage/csmbclimanager.h"
+
+#include <QComboBox>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace panelkey;
+
+namespace {
+const int kKeyMs = 5000;
+const int kModalMs = 15000;
+// How long a key that must do nothing is given to show that it does.
+const int kQuietMs = 500;
+const int kLanguageRow = 2;
+const int kUpdateRow = 3;
+const int kAboutRow = 4;
+const int kShutdownRow = 5;
+const int kExitRow = 6;
+const int kNoArea = 99;
+const char* const kStandinsLog = "/run/standins.log";
+const char* const kArchive = "/opt/media/usb/sda1/Lurano_by_JKV_QEL.tar.gz";
+
+QString keyName(const KeyboardRemote::Grid& grid, int row, int column)
+{
+    return grid[row][column] ? grid[row][column]->objectName() : QString();
+}
+} // namespace
+
+class TestSettingsRemote : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void listKeys();
+    void listOkOnExitAndMenuKeyLeave();
+    void languagePopup();
+    void updateBackWithoutArchive();
+    void shutdownButtons();
+    void aboutTakesOnlyTheMenuKey();
+    void menuKeyLeavesEveryPage();
+    void keyForClosedShutdownPageIsDropped();
+
+    void shareIpEditByDigits();
+
+    void keyboardWalk_data();
+    void keyboardWalk();
+    void keyboardTypesAndCloses();
+    void keyboardOkOnShiftToggles();
+    void keyForClosedKeyboardIsDropped();
+    void keyForDeletedDialogIsDropped();
+
+private:
+    void keys(const QList<QByteArray>& lines);
+    void openPage(int row);
+    int listRow() const { return m_menu->listView()->currentIndex().row(); }
+
+    PanelPty m_panel;
+    QList<QObject*> m_menubar;
+    Remoter* m_reader = nullptr;
+    CMenuListModel m_model;
+    CMenu* m_menu = nullptr;
+    SettingsRemote* m_settings = nullptr;
+    KeyboardRemote* m_keyboard = nullptr;
+    // Key handlers run; counts queued calls so keys() can wait for them.
+    int m_handled = 0;
+};
+
+void TestSettingsRemote::initTestCase()
+{
+    if (!sandbox::isInBox())
+        QSKIP("runs inside the box sandbox");
+    QVERIFY(m_panel.slave >= 0);
+    QVERIFY(sandbox::writeFile(QStringLiteral("/opt/zorvik/config.ini"), "[General]\nlanguage=0\n", 0600));
+    WidgetKeyboard::shared = new WidgetKeyboard(nullptr);
+    m_menu = new CMenu;
+    m_menu->listView()->setModel(&m_model);
+    m_menu->listView()->setCurrentIndex(m_model.index(0, 0));
+    m_menu->show();
+
+    m_settings = new SettingsRemote(m_menu, this);
+    m_keyboard = new KeyboardRemote(WidgetKeyboard::shared, this);
+    m_reader = new Remoter(m_panel.slave, &m_menubar, nullptr);
+    m_settings->connectReader(m_reader);
+    m_keyboard->connectReader(m_reader);
+    const auto count = [this] { ++m_handled; };
+    connect(m_reader, &Remoter::sigRemoterSetpage_menu, this, count, Qt::QueuedConnection);
+    connect(m_reader, &Remoter::sigRemoter_keyborad_button, this, count, Qt::QueuedConnection);
+    connect(m_reader, &Remoter::sigRemoterWireless_wifi_pwd_button, this, count, Qt::QueuedConnection);
+    m_reader->start();
+    // The reader drops what came before it started: probe until it reads,
+    // on an area that takes no keys.
+    current_page = PageSettings;
+    current_menu = kNoArea;
+    for (int i = 0; i < kKeyMs / kQuietMs && m_handled == 0; ++i) {
+        m_panel.line(kOkUp);
+        QTest::qWait(kQuietMs);
+    }
+    QVERIFY(m_handled > 0);
+}
+
+void TestSettingsRemote::init()
+{
+    current_page = PageSettings;
+    current_menu = SettingsRemote::AreaList;
+    m_menu->hideAllWidget();
+    m_menu->listView()->setCurrentIndex(m_model.index(0, 0));
+}
+
+void TestSettingsRemote::cleanupTestCase()
+{
+    if (m_reader) {
+        m_reader->stop();
+        delete m_reader;
+    }
+    delete m_menu;
+    delete WidgetKeyboard::shared;
+    WidgetKeyboard::shared = nullptr;
+}
+
+// Sends the lines and waits until each has reached its handler.
+void TestSettingsRemote::keys(const QList<QByteArray>& lines)
+{
+    const int expected = m_handled + lines.size();
+    QVERIFY(m_panel.lines(lines));
+    QTRY_VERIFY_WITH_TIMEOUT(m_handled >= expected, kKeyMs);
+}
+
+void TestSettingsRemote::openPage(int row)
+{
+    m_menu->listView()->setCurrentIndex(m_model.index(row, 0));
+    keys({kOk});
+    QCOMPARE(int(current_menu), row + 1);
+}
+
+void TestSettingsRemote::listKeys()
+{
+    keys({kDown, kDown});
+    QCOMPARE(listRow(), 2);
+    keys({kUp});
+    QCOMPARE(listRow(), 1);
+    keys({kDown, kOk});
+    QCOMPARE(int(current_menu), kLanguageRow + 1);
+    QVERIFY(m_menu->languagePage->isVisible());
+    keys({kMenu});
+}
+
+void TestSettingsRemote::listOkOnExitAndMenuKeyLeave()
+{
+    QSignalSpy exit(m_menu->menuDelegate, &CMenuDelegate::sigExitMenu);
+    QSignalSpy leave(m_settings, &SettingsRemote::sigLeaveMenu);
+    m_menu->listView()->setCurrentIndex(m_model.index(kExitRow, 0));
+    keys({kOk});
+    QCOMPARE(exit.count(), 1);
+    keys({kDown, kMenu});
+    QCOMPARE(leave.count(), 1);
+}
+
+// Up and down do nothing before OK opened the pop-up; OK, down, OK picks
+// the next language and applies it; the menu key leaves; OK on the page
+// opened again opens the pop-up again.
+void TestSettingsRemote::languagePopup()
+{
+    openPage(kLanguageRow);
+    CLanguage* page = m_menu->languagePage;
+    QComboBox* box = page->languageBox();
+    QVERIFY(page->isVisible());
+    const int start = box->currentIndex();
+    keys({kDown, kUp, kDown});
+    QCOMPARE(box->currentIndex(), start);
+    QVERIFY(!box->view()->isVisible());
+
+    keys({kOk});
+    QTRY_VERIFY(box->view()->isVisible());
+    keys({kDown, kOk});
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentIndex(), start + 1);
+    QSettings config(QStringLiteral("/opt/zorvik/config.ini"), QSettings::IniFormat);
+    QCOMPARE(config.value(QStringLiteral("language")).toInt(), start + 1);
+
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+    QVERIFY(!page->isVisible());
+    openPage(kLanguageRow);
+    keys({kOk});
+    QTRY_VERIFY(box->view()->isVisible());
+    keys({kUp, kOk}); // back to the first language
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentIndex(), start);
+    keys({kMenu});
+}
+
+// No archive on the disks: the dialog shows no box and OK presses BACK.
+void TestSettingsRemote::updateBackWithoutArchive()
+{
+    QFile::remove(QString::fromLatin1(kArchive));
+    openPage(kUpdateRow);
+    bool sawDialog = false;
+    whenModalUp([&](QWidget*) {
+        sawDialog = m_menu->updatePage->updateDialog != nullptr;
+        m_panel.line(kOk);
+    });
+    m_panel.line(kOk);
+    QTRY_VERIFY_WITH_TIMEOUT(sawDialog, kModalMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_menu->updatePage->updateDialog, kModalMs);
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+}
+
+// Starting at Cancal: left selects Shutdown (wrap-around), right twice comes
+// back to Cancal; OK on Shutdown shuts the box down.
+void TestSettingsRemote::shutdownButtons()
+{
+    QFile::remove(QString::fromLatin1(kStandinsLog));
+    openPage(kShutdownRow);
+    CShutdown* page = m_menu->shutdownPage;
+    QTRY_VERIFY(page->isVisible());
+    page->focusIndex = 0;
+    keys({kLeft});
+    QCOMPARE(page->focusIndex, 1);
+    QCOMPARE(page->focusButtons.at(1)->styleSheet(), btnsly_hover);
+    keys({kRight, kRight});
+    QCOMPARE(page->focusIndex, 1);
+    QCOMPARE(page->focusButtons.at(0)->styleSheet(), btnsly);
+    keys({kRight});
+    QCOMPARE(page->focusIndex, 0);
+    keys({kLeft, kOk});
+    QTRY_VERIFY(sandbox::readFile(QString::fromLatin1(kStandinsLog)).contains("shutdown '-h' 'now'"));
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+    QVERIFY(!page->isVisible());
+}
+
+void TestSettingsRemote::aboutTakesOnlyTheMenuKey()
+{
+    openPage(kAboutRow);
+    keys({kUp, kDown, kLeft, kRight, kOk, kOkUp});
+    QCOMPARE(int(current_menu), kAboutRow + 1);
+    QCOMPARE(listRow(), kAboutRow);
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+}
+
+// The menu key leaves any page with every page hidden; the next OK opens the
+// list's current entry again.
+void TestSettingsRemote::menuKeyLeavesEveryPage()
+{
+    for (int row : {kLanguageRow, kUpdateRow, kAboutRow, kShutdownRow}) {
+        openPage(row);
+        keys({kMenu});
+        QCOMPARE(int(current_menu), 0);
+        for (int page = 0; page < CMenu::kPageCount; ++page) {
+            if (QWidget* shown = m_menu->pageOfRow(page))
+                QVERIFY2(!shown->isVisible(), qPrintable(QString::number(page)));
+        }
+        keys({kOk});
+        QCOMPARE(int(current_menu), row + 1);
+        keys({kMenu});
+    }
+}
+
+// A key decoded while the shutdown page was up but handled after it closed
+// (by touch) does not press its button.
+void TestSettingsRemote::keyForClosedShutdownPageIsDropped()
+{
+    QFile::remove(QString::fromLatin1(kStandinsLog));
+    openPage(kShutdownRow);
+    CShutdown* page = m_menu->shutdownPage;
+    page->focusIndex = 1;
+    QMetaObject::invokeMethod(m_settings, "key", Qt::QueuedConnection, Q_ARG(int, RemoteOkPressed));
+    page->close();
+    QTest::qWait(kQuietMs);
+    QVERIFY(!sandbox::readFile(QString::fromLatin1(kStandinsLog)).contains("shutdown"));
+    page->focusIndex = 0;
+    keys({kMenu});
+}
+
+// Left from the start focuses the IP edit (wrap-around); OK there edits the
+// address digit by digit without a keyboard; the menu key leaves the page
+// and keeps the mode; OK ends it.
+void TestSettingsRemote::shareIpEditByDigits()
+{
+    CSmbCliManager page;
+    page.show();
+    ShareRemote remote(
+        &page, [this] { m_settings->leavePage(); }, nullptr);
+    m_settings->setAreaHandler(SettingsRemote::AreaShare, [&remote](int code) { remote.key(code); });
+    current_menu = SettingsRemote::AreaShare;
+    page.ipedit->setText(QStringLiteral("192.168.77.1"));
+    keys({kLeft});
+    QCOMPARE(page.focusIndex, 2);
+    QCOMPARE(page.ipedit->styleSheet(), linesly_hover);
+    QCOMPARE(page.ui->btnSerach->styleSheet(), btnsly);
+    keys({kOk});
+    QCOMPARE(page.activeEdit, page.ipedit);
+    QVERIFY(!WidgetKeyboard::shared->isVisible());
+    const QString before = page.ipedit->text();
+    keys({kUp});
+    QVERIFY2(page.ipedit->text() != before, qPrintable(page.ipedit->text()));
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+    QCOMPARE(page.activeEdit, page.ipedit);
+    current_menu = SettingsRemote::AreaShare;
+    const QString edited = page.ipedit->text();
+    keys({kDown});
+    QCOMPARE(page.ipedit->text(), before);
+    QVERIFY(edited != before);
+    keys({kOk});
+    QCOMPARE(page.activeEdit, nullptr);
+    keys({kRight});
+    QCOMPARE(page.focusIndex, 0);
+    m_settings->setAreaHandler(SettingsRemote::AreaShare, [](int) {});
+    current_menu = 0;
+}
+
+void TestSettingsRemote::keyboardWalk_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QString>("key");
+    const int up = RemoteUpPressed, down = RemoteDownPressed, left = RemoteLeftPressed,
+              right = RemoteRightPressed;
+    QTest::newRow("Esc up wraps to the last row") << 0 << 0 << QList<int>{up} << "btnCtrlLeft";
+    QTest::newRow("Esc left to F12") << 0 << 0 << QList<int>{left} << "btnF12";
+    QTest::newRow("F12 right wraps to Esc") << 0 << 12 << QList<int>{right} << "btnEsc";
+    QTest::newRow("F12 down") << 0 << 12 << QList<int>{down} << "btnAssign";
+    QTest::newRow("ArrowR up") << 5 << 6 << QList<int>{up} << "btnN";
+    QTest::newRow("ArrowR down wraps") << 5 << 6 << QList<int>{down} << "btnF6";
+    QTest::newRow("BackSpace down") << 1 << 13 << QList<int>{down} << "btnFwdSlash";
+    QTest::newRow("BackSpace down down") << 1 << 13 << QList<int>{down, down} << "btnSp";
+    QTest::newRow("clamped column kept going up")
+        << 1 << 13 << QList<int>{down, down, up} << "btnStartSquare";
+    QTest::newRow("FwdSlash right wraps") << 2 << 13 << QList<int>{right} << "btnTab";
+    QTest::newRow("ignored codes") << 2 << 3 << QList<int>{5, 8, 10} << "btnE";
+}
+
+void TestSettingsRemote::keyboardWalk()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, key);
+    KeyboardRemote::Grid grid;
+    fillKeyGrid(WidgetKeyboard::shared->keys(), grid);
+    for (int code : codes)
+        KeyboardRemote::walk(WidgetKeyboard::shared, grid, row, column, code);
+    QCOMPARE(keyName(grid, row, column), key);
+    if (codes.first() < RemoteOkPressed)
+        QCOMPARE(grid[row][column]->styleSheet(), btnsly_hover);
+}
+
+// The shared keyboard runs modally for an edit; key lines walk to "A",
+// press it and close the keyboard with the menu key; the page behind gets
+// the keys again.
+void TestSettingsRemote::keyboardTypesAndCloses()
+{
+    NewEdit edit;
+    edit.setText(QStringLiteral("x"));
+    QCOMPARE(m_keyboard->row(), 0);
+    QCOMPARE(m_keyboard->column(), 0);
+    whenModalUp([&](QWidget*) {
+        QCOMPARE(int(current_page), int(PageKeyboard));
+        m_panel.lines({kDown, kDown, kDown, kRight, kOk, kMenu});
+    });
+    WidgetKeyboard::editText(&edit, QLineEdit::Normal, true);
+    QCOMPARE(edit.text(), QStringLiteral("xa"));
+    QCOMPARE(int(current_page), int(PageSettings));
+    QVERIFY(!WidgetKeyboard::shared->isVisible());
+    // The focus stays where it was for the next use.
+    QCOMPARE(m_keyboard->row(), 3);
+    QCOMPARE(m_keyboard->column(), 1);
+}
+
+void TestSettingsRemote::keyboardOkOnShiftToggles()
+{
+    KeyboardRemote::Grid grid;
+    fillKeyGrid(WidgetKeyboard::shared->keys(), grid);
+    QToolButton* shift = grid[4][0];
+    QCOMPARE(shift->objectName(), QStringLiteral("btnShiftLeft"));
+    const bool before = shift->isChecked();
+    int row = 4, column = 0;
+    KeyboardRemote::walk(WidgetKeyboard::shared, grid, row, column, RemoteOkPressed);
+    QCOMPARE(shift->isChecked(), !before);
+    KeyboardRemote::walk(WidgetKeyboard::shared, grid, row, column, RemoteOkPressed);
+    QCOMPARE(shift->isChecked(), before);
+}
+
+// OK decoded while the keyboard ran but handled after the menu key closed
+// it types nothing.
+void TestSettingsRemote::keyForClosedKeyboardIsDropped()
+{
+    NewEdit edit;
+    whenModalUp([&](QWidget*) {
+        QMetaObject::invokeMethod(m_keyboard, "sharedKey", Qt::QueuedConnection,
+                                  Q_ARG(int, RemoteMenuReleased));
+        QMetaObject::invokeMethod(m_keyboard, "sharedKey", Qt::QueuedConnection, Q_ARG(int, RemoteOkPressed));
+    });
+    WidgetKeyboard::editText(&edit, QLineEdit::Normal, true);
+    QTest::qWait(kQuietMs);
+    QCOMPARE(edit.text(), QString());
+}
+
+// The pass-phrase dialog's keyboard: keys typed by line while it runs; a key
+// still queued when the dialog is deleted is dropped.
+void TestSettingsRemote::keyForDeletedDialogIsDropped()
+{
+    current_page = PageNowPlaying;
+    auto* dialog = new PasswordDialog(nullptr, QStringLiteral("02:00:00:00:00:01"));
+    auto* edit = dialog->findChild<NewEdit*>(QStringLiteral("edtPassword"));
+    edit->clear();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    whenModalUp([&](QWidget*) {
+        QCOMPARE(pwd, dialog);
+        // Down to the digit row, right to "1", OK types it, menu closes.
+        m_panel.lines({kDown, kRight, kOk, kMenu});
+    });
+    edit->setFocus(Qt::OtherFocusReason);
+    emit edit->clicked();
+    QCOMPARE(edit->text(), QStringLiteral("1"));
+    QCOMPARE(pwd, nullptr);
+    // A key for the dialog's keyboard queued as the dialog goes.
+    pwd = dialog;
+    QMetaObject::invokeMethod(m_keyboard, "dialogKey", Qt::QueuedConnection, Q_ARG(int, RemoteOkPressed));
+    delete dialog;
+    QCOMPARE(pwd, nullptr);
+    QTest::qWait(kQuietMs);
+}
+
+QTEST_MAIN(TestSettingsRemote)
+#include "tst_settingsremote.moc"
