@@ -34,8 +34,8 @@ readonly kSongListButton='1767 133' # now-playing page, top right
 readonly kMenuX=1437                # the settings list
 readonly kMenuTop=572               # middle of its first entry
 readonly kMenuStep=60
-readonly kLanguageBox='547 480'     # language page's combo box
-readonly kUpdateButton='481 479'    # update page's button
+readonly kLanguageBox='547 418'     # language page's combo box
+readonly kUpdateButton='481 418'    # update page's button
 readonly kShutdownButton='1242 575' # shutdown window's Shutdown
 readonly kCancelButton='1131 575'   # shutdown window's Cancal
 
