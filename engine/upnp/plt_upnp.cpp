@@ -97,7 +97,8 @@ int documentClose(UpnpWebFileHandle handle, const void*)
 }
 
 // The interface the library takes when none is named: the first one that is
-// up, not the loopback, and has an IPv4 address. Empty when there is none.
+// up with its link running (a cable in), not the loopback, and has an IPv4
+// address. Empty when there is none.
 std::string libraryInterface()
 {
     ifaddrs* addresses = nullptr;
@@ -107,7 +108,7 @@ std::string libraryInterface()
     for (const ifaddrs* entry = addresses; entry && name.empty(); entry = entry->ifa_next) {
         const unsigned int flags = entry->ifa_flags;
         if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (flags & IFF_UP) &&
-            !(flags & IFF_LOOPBACK))
+            (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK))
             name = entry->ifa_name;
     }
     freeifaddrs(addresses);

@@ -28,6 +28,8 @@ readonly kLeaseSeconds=30
 readonly kFoundSeconds=20
 # The renderer is at the new address within this after the address changed.
 readonly kMovedSeconds=10
+# A fresh control point's look for the old address, once the renderer moved.
+readonly kStaleCheckSeconds=3
 # One poll round of the link poller (2 s) and the line's way to the panel.
 readonly kPollRoundSeconds=3
 readonly kPeerConf=/run/peer/udhcpd.eth0p.conf
@@ -89,8 +91,12 @@ case_dhcp() {
     [ "$old" != "$new" ] || new=192.168.77.148
     peer_moves_box_to "$new"
     check "the box takes the new lease" wait_until "$kLeaseSeconds" sh -c "ip -4 -o addr show dev eth0 | grep -q ' $new/'"
-    check "within ${kMovedSeconds} s the renderer is at $new, not at $old" \
-        python3 "$kControlPoint" moved "$new,$old" "$kMovedSeconds"
+    check "within ${kMovedSeconds} s the renderer is at $new" \
+        python3 "$kControlPoint" moved "$new" "$kMovedSeconds"
+    # A control point that starts before the program has taken the change in
+    # may still hear the old announcement; one started now must not.
+    check "then nothing names $old any more" \
+        python3 "$kControlPoint" moved "$new,$old" "$kStaleCheckSeconds"
 
     local before
     before=$(($(stat -c %s "$kPanelOut") + 1))

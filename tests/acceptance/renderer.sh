@@ -78,14 +78,17 @@ seconds_since_start() {
     echo $(($(date +%s) - started))
 }
 
+# The cable comes late: the peer's end of the link is down (the program
+# brings the box's own interface up itself when it applies its settings).
 case_late_network() {
-    ip link set eth0 down
+    ip -n peer link set eth0p down
     started=$(date +%s)
     start_with_mpd
     check "no renderer while the network is down" sh -c "! python3 '$kControlPoint' announced 3 2>/dev/null"
     check "the program runs until the network comes up" \
         wait_until $((kLateNetworkSeconds + 5)) sh -c "[ \$((\$(date +%s) - $started)) -ge $kLateNetworkSeconds ]"
     check "the program still runs" zorvik_running
+    ip -n peer link set eth0p up
     ip link set eth0 up
     ip route add default via 192.168.77.1 dev eth0 2>/dev/null
     ip route add 224.0.0.0/4 dev eth0 2>/dev/null
