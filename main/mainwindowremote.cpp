@@ -13,6 +13,7 @@
 #include "frontpanel/settingsremote.h"
 #include "frontpanel/shareremote.h"
 #include "frontpanel/wifiremote.h"
+#include "network/network.h"
 #include "screens/ccategoryview.h"
 #include "screens/cmenu.h"
 #include "screens/cplayui.h"
@@ -33,6 +34,8 @@ void MainWindow::setupRemoter()
     remoteRouter->addPage(PageSettings, settingsRemote);
     wifiRemote = new WifiRemote(remoteRouter);
     remoteRouter->addDialogHandler(wifiRemote);
+    // The network page keeps one chooser for its whole life.
+    wifiRemote->setChooser(menu->networkPage->wirelessDialog);
     connect(settingsRemote, SIGNAL(sigLeaveMenu()), this, SLOT(slotEnterPlayer()));
     remoteRouter->setMenubar(playUI->menubarEntries());
     remoteRouter->setUsbHoldTimer(usbHoldTimer);
