@@ -223,6 +223,16 @@ void TestPasswordDialog::screenshots()
     QCOMPARE(dialog.findChild<QPushButton*>("btnConfirm")->text(), QString::fromUtf8("确定"));
     QVERIFY(dialog.grab().save("screenshots/wifi-passphrase-zh.png"));
     QCoreApplication::removeTranslator(&chinese);
+
+    QTranslator traditional;
+    QVERIFY(traditional.load(QStringLiteral("translate/zh_hg.qm")));
+    QCoreApplication::installTranslator(&traditional);
+    PasswordDialog dialogHg(nullptr, "aa");
+    passEdit(dialogHg)->setText("secret");
+    dialogHg.show();
+    QCOMPARE(dialogHg.findChild<QPushButton*>("btnConfirm")->text(), QString::fromUtf8("確定"));
+    QVERIFY(dialogHg.grab().save("screenshots/wifi-passphrase-zh_hg.png"));
+    QCoreApplication::removeTranslator(&traditional);
 }
 
 QTEST_MAIN(TestPasswordDialog)

@@ -192,6 +192,13 @@ void TestWirlessDialog::chooserListsThirtyNetworks()
     QTRY_COMPARE(dialog.findChild<QPushButton*>("btnConnect")->text(), QString::fromUtf8("连接"));
     QVERIFY(dialog.grab().save("screenshots/wifi-chooser-zh.png"));
     QCoreApplication::removeTranslator(&chinese);
+
+    QTranslator traditional;
+    QVERIFY(traditional.load(QStringLiteral("translate/zh_hg.qm")));
+    QVERIFY(QCoreApplication::installTranslator(&traditional));
+    QTRY_COMPARE(dialog.findChild<QPushButton*>("btnConnect")->text(), QString::fromUtf8("連線"));
+    QVERIFY(dialog.grab().save("screenshots/wifi-chooser-zh_hg.png"));
+    QCoreApplication::removeTranslator(&traditional);
     QTRY_COMPARE(dialog.findChild<QPushButton*>("btnConnect")->text(), QString("Connect"));
 }
 
