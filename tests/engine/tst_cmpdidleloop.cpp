@@ -74,11 +74,16 @@ void TestCmpdidleloop::cleanup()
     QTRY_VERIFY(mpdPids().isEmpty());
 }
 
+// MPD reports an update's start and its end as two "update" idle events;
+// when both fall between two idle calls of the loop (an update of an
+// unchanged library on a busy machine), MPD reports them once. So an update
+// brings one or two reports, and at least one once the update is over.
 void TestCmpdidleloop::updateAndExpectTwoMoreSignals()
 {
     const int before = m_spy->count();
     QCOMPARE(shell(QStringLiteral("mpc -q update --wait")), 0);
-    QTRY_COMPARE(m_spy->count(), before + 2);
+    QTRY_VERIFY(m_spy->count() >= before + 1);
+    QVERIFY2(m_spy->count() <= before + 2, qPrintable(QString::number(m_spy->count() - before)));
 }
 
 void TestCmpdidleloop::updateIsReportedAtItsStartAndEnd()
