@@ -92,6 +92,8 @@ shoot_pages() {
     tap $kSongListButton
     wait_until "$kScreenTimeout" screen_settled
     tap $kSettingsButton
+    tap $(entry 0)
+    keep_shot "$lang-network"
     tap $(entry 1)
     keep_shot "$lang-share"
     tap $(entry 2)
