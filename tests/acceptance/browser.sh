@@ -17,10 +17,11 @@ readonly kConfig=/opt/zorvik/config.ini
 readonly kMpdSeconds=15
 readonly kShotDir=screenshots
 readonly kScreenTimeout=8
-# How long a folder tap waits before the now-playing page comes back, and
-# the slack allowed around it.
+# How long a folder tap waits before the now-playing page comes back (5 s),
+# and the slack allowed around it: on 2 cores a screenshot of the returned
+# page can take over 2 s to come.
 readonly kReturnMinSeconds=4
-readonly kReturnMaxSeconds=7
+readonly kReturnMaxSeconds=8
 readonly kShortHold=0.5
 readonly kLongHold=1.5
 readonly kTap=0.1
