@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +235,9 @@ void TestCSearchFile::endSearchReturnsWithinItsBound()
     QElapsedTimer clock;
     clock.start();
     const unsigned long boundMs = 2000;
+    const QPointer<CSearchFile> alive(search);
     CSearchFile::endSearch(search, boundMs);
     QVERIFY(clock.elapsed() < qint64(boundMs) + 1000);
+    // A search still running is deleted once it has ended, by the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 60000);
 }
