@@ -131,7 +131,10 @@ case_boot() {
     : >/tmp/order
     start_program
     watch_start_order &
-    # A build with the address sanitizer starts some seconds slower.
+    # The boot passes count from the main window's set-up (it opens the panel
+    # line just before), not from the process start, which a busy machine
+    # slows. A build with the address sanitizer runs some seconds slower.
+    check "the main window is set up" wait_until "$kStartTimeout" holds_panel
     local link_seconds=$kLinkSeconds
     ! ldd "$build_dir/zorvik" | grep -q libasan || link_seconds=$((kLinkSeconds + kSanitizerSlack))
     check "the disk is linked within ${link_seconds} s" wait_until "$link_seconds" linked
