@@ -1,6 +1,7 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "frontpanel/remoter.h"
+#include "panelpty.h"
 #include "queuedspy.h"
 #include "sandbox.h"
 
@@ -38,49 +39,6 @@ double processCpuSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
-
-// The panel on a real pty pair: the reader reads the raw slave end, the test
-// plays the micro-controller on the master end.
-class Panel
-{
-public:
-    Panel()
-    {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-            return;
-        termios raw = {};
-        tcgetattr(slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-    }
-    ~Panel()
-    {
-        closeMaster();
-        if (slave >= 0)
-            ::close(slave);
-    }
-    bool write(const QByteArray& bytes) const
-    {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(master, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
-    void closeMaster()
-    {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
-    }
-    int master = -1;
-    int slave = -1;
-};
 
 // Every signal of the reader, recorded in the test's thread as
 // "name(arg,arg)"; the watchdog apart.
@@ -178,7 +136,7 @@ private:
     double cpuShareOverWindow();
     void resetGlobals();
 
-    std::unique_ptr<Panel> panel;
+    std::unique_ptr<PanelPty> panel;
     std::unique_ptr<Remoter> reader;
     std::unique_ptr<Recorder> recorder;
 };
@@ -197,7 +155,7 @@ void TestRemoter::resetGlobals()
 void TestRemoter::init()
 {
     resetGlobals();
-    panel = std::make_unique<Panel>();
+    panel = std::make_unique<PanelPty>();
     QVERIFY(panel->master >= 0);
 }
 

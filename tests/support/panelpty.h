@@ -25,8 +25,7 @@ public:
     }
     ~PanelPty()
     {
-        if (master >= 0)
-            ::close(master);
+        closeMaster();
         if (slave >= 0)
             ::close(slave);
     }
@@ -54,6 +53,14 @@ public:
             done += n;
         }
         return true;
+    }
+
+    // The micro-controller goes away: the reader sees the line end.
+    void closeMaster()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
     }
 
     int master = -1;
