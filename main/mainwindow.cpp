@@ -57,6 +57,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -162,8 +163,32 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     setupShareRemote();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
-    // Nothing else shows a page at start: the player comes up first.
-    slotEnterPlayer();
+    // Every page stays hidden behind the busy overlay: the now-playing
+    // page's decision on the first MPD status shows the first one.
+    setupStartUpPage();
+}
+
+// ------------------------------------------------------- the first page
+
+// MPD already playing at start: the question is asked over the now-playing
+// page, which stays when it is answered No. Any other first status opens
+// the browser at the internal disks (the page clicks its disk button).
+void MainWindow::setupStartUpPage()
+{
+    connect(playUI, SIGNAL(sigshowmes()), this, SLOT(slotStartUpQuestion()), Qt::UniqueConnection);
+}
+
+// Runs while the first status is handled, before the question opens: a
+// page the user has reached meanwhile is left as it is.
+void MainWindow::slotStartUpQuestion()
+{
+    if (!anyPageShown())
+        slotEnterPlayer();
+}
+
+bool MainWindow::anyPageShown() const
+{
+    return std::any_of(pages.cbegin(), pages.cend(), [](const QWidget* page) { return !page->isHidden(); });
 }
 
 void MainWindow::setupCategoryView()
