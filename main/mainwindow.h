@@ -283,5 +283,5 @@ private:
     void setupStartUpPage();
     bool anyPageShown() const;
 private slots:
-    void slotStartUpQuestion();
+    void slotShowStartUpPlayer();
 };

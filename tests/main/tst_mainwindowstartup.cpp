@@ -3,7 +3,8 @@
 // first status then decides. Not playing: the library browser opens at the
 // internal disks. Already playing (MPD resumes what it played when it was
 // stopped): the start-up question is asked over the now-playing page; No
-// leaves that page, Yes stops MPD and opens the browser at the disks.
+// leaves that page, Yes stops MPD and opens the browser at the disks. No
+// MPD at all: the now-playing page shows after a bound.
 
 #include "boxmpd.h"
 #include "common/globals.h"
@@ -32,6 +33,10 @@ const int kMpdUpdateMs = 60000;
 // browser opens at most a second after it.
 const int kFirstPageMs = 15000;
 const int kQuestionMs = 15000;
+// The window's bound for a first status (30 s), and some.
+const int kNoMpdPageMs = 40000;
+// A start script that never brings MPD up.
+const char kFailingStartScript[] = "#!/bin/sh\nexit 1\n";
 const char kAlbum[] = "Music/HDD1/Sine Tones 44k";
 } // namespace
 
@@ -43,6 +48,7 @@ private slots:
     void notPlayingOpensTheDisks();
     void playingAsksOverThePlayer_data();
     void playingAsksOverThePlayer();
+    void withoutMpdThePlayerShowsAfterABound();
     void cleanup();
 
 private:
@@ -170,6 +176,17 @@ void TestMainWindowStartUp::playingAsksOverThePlayer()
         QCOMPARE(int(current_menu), 0);
         QVERIFY(mpc({QStringLiteral("status")}).contains(QStringLiteral("[playing]")));
     }
+}
+
+void TestMainWindowStartUp::withoutMpdThePlayerShowsAfterABound()
+{
+    const QString script = QLatin1String(boxmpd::kStartScript);
+    QVERIFY(boxmpd::writeFile(script, kFailingStartScript, 0755));
+    buildWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(shownPages(), QStringList{QStringLiteral("CPlayUI")}, kNoMpdPageMs);
+    QVERIFY(!player()->startUpDecided());
+    QCOMPARE(int(current_menu), 0);
+    QVERIFY(boxmpd::writeFile(script, boxmpd::kBoxStartScript, 0755));
 }
 
 QTEST_MAIN(TestMainWindowStartUp)
