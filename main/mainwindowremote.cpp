@@ -64,8 +64,7 @@ void MainWindow::setupRemoter()
 void MainWindow::setupNetworkRemote()
 {
     networkRemote = new NetworkRemote(
-        menu->networkPage,
-        [this] { remoteRouter->menubarOkPressed(remoteRouter->menubarFocus()); },
+        menu->networkPage, [this] { remoteRouter->menubarOkPressed(remoteRouter->menubarFocus()); },
         [this] { settingsRemote->leavePage(); }, remoteRouter);
     remoteRouter->addDialogHandler(networkRemote);
     settingsRemote->setAreaHandler(SettingsRemote::AreaNetwork,
