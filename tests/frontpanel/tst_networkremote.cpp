@@ -43,7 +43,6 @@ const char kConfig[] = "/opt/zorvik/config.ini";
 const int kKeyMs = 5000;
 const int kAnswerMs = 20000;
 const int kModalMs = 15000;
-const int kPollMs = 20;
 // How long a key that must do nothing is given to show that it does.
 const int kQuietMs = 300;
 const int kNoArea = 99;
@@ -57,20 +56,6 @@ const int kQuestionMs = 22000;
 QVariant setting(const char* key)
 {
     return QSettings(QLatin1String(kConfig), QSettings::IniFormat).value(QLatin1String(key));
-}
-
-// Runs act once cond holds, from whatever event loop runs then.
-void whenTrue(std::function<bool()> cond, std::function<void()> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, cond, act] {
-        if (!cond())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-    poll->start(kPollMs);
 }
 
 // Keys arrive from the reader queued; so do these.
