@@ -43,6 +43,17 @@ const int kQuietMs = 300;
 const int kNoArea = 99;
 const int kMovesPerKey = 40;
 
+// Every message the program writes while the test runs.
+QStringList g_messages;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    g_messages << text;
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
 // The key that types a character (the keyboard unshifted).
 QString keyNameOf(QChar c)
 {
@@ -83,6 +94,7 @@ void TestShareRemote::initTestCase()
     if (!sandbox::isInBox() || !QFile::exists(QStringLiteral("/run/zorvik-smb/smb.conf")))
         QSKIP("needs the box sandbox with --smbd");
     QVERIFY(m_panel.slave >= 0);
+    g_previousHandler = qInstallMessageHandler(recordMessage);
     boot_mpd = true;
     WidgetKeyboard::shared = new WidgetKeyboard(nullptr);
     m_page = new CSmbCliManager;
@@ -219,6 +231,7 @@ void TestShareRemote::credentialsTypedByRemoteMount()
     QCOMPARE(MountList::userName(entries.first()), QString::fromLatin1(kUser));
     QCOMPARE(MountList::password(entries.first()), QString::fromLatin1(kPassword));
     QVERIFY(!sandbox::readFile(QStringLiteral("/run/standins.log")).contains(QStringLiteral("a;b,c=d")));
+    QVERIFY(!g_messages.join(QLatin1Char('\n')).contains(QStringLiteral("a;b,c=d")));
     QCOMPARE(int(current_page), int(PageSettings));
 }
 
