@@ -313,6 +313,8 @@ void TestNetworkRemote::wiredAddressByDigitsReachesEth0()
     });
     keys({kDown, kDown, kDown, kDown});
     QCOMPARE(focusedEntry(), QStringLiteral("btnNetWorkApplyWireline"));
+    QDir().mkpath(QStringLiteral("screenshots"));
+    QVERIFY(m_page->grab().save(QStringLiteral("screenshots/network-page-remote-apply.png")));
     keys({kOk});
     QTRY_VERIFY_WITH_TIMEOUT(eth0Addresses().contains(QLatin1String("192.168.77.70/24")), kAnswerMs);
     QTRY_VERIFY_WITH_TIMEOUT(dropped, kModalMs);
