@@ -9,7 +9,9 @@
 #include "common/globals.h"
 #include "common/messagebox.h"
 #include "common/newedit.h"
+#include "common/widgetkeyboard.h"
 #include "engine/enginetypes.h"
+#include "frontpanel/keyboardremote.h"
 #include "frontpanel/networkremote.h"
 #include "frontpanel/nowplayingremote.h"
 #include "frontpanel/remoter.h"
@@ -98,6 +100,7 @@ private slots:
     void accessPointByRemote_data();
     void accessPointByRemote();
     void accessPointWarningClosedByOk();
+    void accessPointPassPhraseTypedByRemote();
     void startQuestion_data();
     void startQuestion();
 
@@ -503,6 +506,48 @@ void TestNetworkRemote::accessPointWarningClosedByOk()
     m_remote->wirelessKey(RemoteOkPressed);
     QVERIFY(warned);
     QCOMPARE(m_page->apDialog, nullptr);
+    QVERIFY(!m_page->apEnabled);
+}
+
+// OK on the pass phrase opens the dialog's own keyboard (area 8), on which
+// the keys type eight "1"s; the menu key closes it; Okey then switches the
+// access point on with that pass phrase.
+void TestNetworkRemote::accessPointPassPhraseTypedByRemote()
+{
+    {
+        QSettings config(QLatin1String(kConfig), QSettings::IniFormat);
+        config.setValue(QStringLiteral("wireless_appwd"), QString());
+        config.setValue(QStringLiteral("wireless_ap"), false);
+    }
+    KeyboardRemote keyboards(nullptr, nullptr);
+    current_page = PageNowPlaying;
+    current_menu = kWirelessArea;
+    walkWireless(1);
+    int keyboardArea = -1;
+    whenTrue(
+        [&] { return m_page->apDialog && m_page->apDialog->isVisible(); },
+        [&] {
+            queueKeys(m_remote, "accessPointKey", {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
+        });
+    whenTrue([&] { return rt2870_ap && rt2870_ap->keyboard->isVisible(); },
+             [&] {
+                 keyboardArea = current_menu;
+                 QList<int> codes{RemoteDownPressed, RemoteRightPressed};
+                 for (int i = 0; i < 8; ++i)
+                     codes << RemoteOkPressed;
+                 codes << RemoteMenuReleased;
+                 queueKeys(&keyboards, "dialogKey", codes);
+                 whenTrue([&] { return !rt2870_ap; },
+                          [&] {
+                              queueKeys(m_remote, "accessPointKey",
+                                        {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
+                          });
+             });
+    m_remote->wirelessKey(RemoteOkPressed);
+    QCOMPARE(keyboardArea, 8);
+    QVERIFY(m_page->apEnabled);
+    QCOMPARE(setting("wireless_appwd").toString(), QStringLiteral("11111111"));
+    m_page->ui->btnAP->click(); // off again
     QVERIFY(!m_page->apEnabled);
 }
 
