@@ -511,7 +511,9 @@ void TestNetworkRemote::accessPointWarningClosedByOk()
 
 // OK on the pass phrase opens the dialog's own keyboard (area 8), on which
 // the keys type eight "1"s; the menu key closes it; Okey then switches the
-// access point on with that pass phrase.
+// access point on with that pass phrase. Each step waits until the window
+// its keys are for is up and active (window activation comes later than
+// the show); a step that never comes fails the test in bounded time.
 void TestNetworkRemote::accessPointPassPhraseTypedByRemote()
 {
     {
@@ -524,27 +526,45 @@ void TestNetworkRemote::accessPointPassPhraseTypedByRemote()
     current_menu = kWirelessArea;
     walkWireless(1);
     int keyboardArea = -1;
-    whenTrue(
-        [&] { return m_page->apDialog && m_page->apDialog->isVisible(); },
+    QString typed;
+    QString reached = QStringLiteral("the dialog never came up");
+    const auto dialogTakesKeys = [this] {
+        LuranoAp* dialog = m_page->apDialog;
+        return dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+    };
+    ModalGuard guard(kModalMs);
+    guard.when(
+        [&] { return dialogTakesKeys() && m_page->apDialog->isActiveWindow(); },
         [&] {
+            reached = QStringLiteral("the keyboard never came up");
             queueKeys(m_remote, "accessPointKey", {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
+            guard.when(
+                [] {
+                    return rt2870_ap && rt2870_ap->keyboard->isVisible() &&
+                           rt2870_ap->keyboard->isActiveWindow();
+                },
+                [&] {
+                    reached = QStringLiteral("the keyboard never closed");
+                    keyboardArea = current_menu;
+                    QList<int> codes{RemoteDownPressed, RemoteRightPressed};
+                    for (int i = 0; i < 8; ++i)
+                        codes << RemoteOkPressed;
+                    codes << RemoteMenuReleased;
+                    queueKeys(&keyboards, "dialogKey", codes);
+                    guard.when([&] { return !rt2870_ap && dialogTakesKeys(); },
+                               [&] {
+                                   reached = QStringLiteral("Okey never closed the dialog");
+                                   typed = m_page->apDialog->getPassword();
+                                   queueKeys(m_remote, "accessPointKey",
+                                             {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
+                               });
+                });
         });
-    whenTrue([&] { return rt2870_ap && rt2870_ap->keyboard->isVisible(); },
-             [&] {
-                 keyboardArea = current_menu;
-                 QList<int> codes{RemoteDownPressed, RemoteRightPressed};
-                 for (int i = 0; i < 8; ++i)
-                     codes << RemoteOkPressed;
-                 codes << RemoteMenuReleased;
-                 queueKeys(&keyboards, "dialogKey", codes);
-                 whenTrue([&] { return !rt2870_ap; },
-                          [&] {
-                              queueKeys(m_remote, "accessPointKey",
-                                        {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
-                          });
-             });
     m_remote->wirelessKey(RemoteOkPressed);
+    if (guard.fired())
+        QFAIL(qPrintable(reached + QStringLiteral("; typed: \"%1\"").arg(typed)));
     QCOMPARE(keyboardArea, 8);
+    QCOMPARE(typed, QStringLiteral("11111111"));
     QVERIFY(m_page->apEnabled);
     QCOMPARE(setting("wireless_appwd").toString(), QStringLiteral("11111111"));
     m_page->ui->btnAP->click(); // off again

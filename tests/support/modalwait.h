@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -28,10 +30,10 @@ inline void whenModalUp(std::function<void(QWidget*)> act)
 }
 
 // Runs `act` once `cond` holds, from whatever event loop runs then (a modal
-// box's own loop included).
-inline void whenTrue(std::function<bool()> cond, std::function<void()> act)
+// box's own loop included). A poll that never fires goes with its owner.
+inline void whenTrue(std::function<bool()> cond, std::function<void()> act, QObject* owner = nullptr)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(owner);
     QObject::connect(poll, &QTimer::timeout, [poll, cond, act] {
         if (!cond())
             return;
@@ -41,3 +43,45 @@ inline void whenTrue(std::function<bool()> cond, std::function<void()> act)
     });
     poll->start(kModalPollMs);
 }
+
+// Bounds a test that runs modal boxes inside each other: once `limitMs`
+// have passed, it closes every modal box and pop-up menu still up, the
+// innermost first, so that a step that never comes ends the test's exec()
+// instead of hanging it; the test then fails on fired(). The steps given
+// to when() go with the guard, so none of them fires in a later test.
+class ModalGuard
+{
+public:
+    explicit ModalGuard(int limitMs) : closer(&steps)
+    {
+        clock.start();
+        QObject::connect(&closer, &QTimer::timeout, [this, limitMs] {
+            if (clock.elapsed() < limitMs)
+                return;
+            expired = true;
+            closeTopmost();
+        });
+        closer.start(kModalPollMs);
+    }
+
+    void when(std::function<bool()> cond, std::function<void()> act) { whenTrue(cond, act, &steps); }
+
+    bool fired() const { return expired; }
+
+private:
+    static void closeTopmost()
+    {
+        QWidget* top = QApplication::activePopupWidget();
+        if (!top)
+            top = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else if (top)
+            top->close();
+    }
+
+    QObject steps;
+    QTimer closer;
+    QElapsedTimer clock;
+    bool expired = false;
+};
