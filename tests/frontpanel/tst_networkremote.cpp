@@ -30,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -73,6 +74,31 @@ template <typename T> QList<T> repeated(int count, const T& value)
     for (int i = 0; i < count; ++i)
         list << value;
     return list;
+}
+
+// The window that was active while activate() waited for another one.
+QString activeInstead;
+
+// Runs `act` once the window is active, asking for it until it is: the
+// activation comes from the window system some time after the show, and a
+// late one gives the window's focus edit a focus-in (which selects its last
+// character) in the middle of what the keys do.
+void activate(ModalGuard& guard, QWidget* window, std::function<void()> act)
+{
+    QPointer<QWidget> watched(window);
+    guard.when(
+        [watched] {
+            if (!watched)
+                return false;
+            if (watched->isActiveWindow())
+                return true;
+            QWidget* active = QApplication::activeWindow();
+            activeInstead =
+                active ? QString::fromLatin1(active->metaObject()->className()) : QStringLiteral("none");
+            watched->activateWindow();
+            return false;
+        },
+        act);
 }
 
 QString eth0Addresses()
@@ -490,20 +516,34 @@ void TestNetworkRemote::accessPointWarningClosedByOk()
     current_menu = kWirelessArea;
     walkWireless(1);
     bool warned = false;
-    whenTrue([&] { return m_page->apDialog && m_page->apDialog->isVisible(); },
-             [&] {
-                 m_page->apDialog->setSsid(QStringLiteral("a,b"));
-                 // Okey is the fifth entry: up wraps to Clear, up again.
-                 queueKeys(m_remote, "accessPointKey", {RemoteUpPressed, RemoteUpPressed, RemoteOkPressed});
-             });
-    whenTrue([&] { return m_page->apDialog && m_page->apDialog->warningBox; },
-             [&] {
-                 warned = true;
-                 queueKeys(m_remote, "accessPointKey", {RemoteOkPressed});
-                 whenTrue([&] { return m_page->apDialog && !m_page->apDialog->warningBox; },
-                          [&] { queueKeys(m_remote, "accessPointKey", {RemoteMenuReleased}); });
-             });
+    QString reached = QStringLiteral("the dialog never came up active");
+    ModalGuard guard(kModalMs);
+    guard.when(
+        [this] { return m_page->apDialog && m_page->apDialog->isVisible(); },
+        [&] {
+            activate(guard, m_page->apDialog, [&] {
+                reached = QStringLiteral("the warning never came up");
+                m_page->apDialog->setSsid(QStringLiteral("a,b"));
+                // Okey is the fifth entry: up wraps to Clear, up again.
+                queueKeys(m_remote, "accessPointKey", {RemoteUpPressed, RemoteUpPressed, RemoteOkPressed});
+            });
+        });
+    guard.when([&] { return m_page->apDialog && m_page->apDialog->warningBox; },
+               [&] {
+                   reached = QStringLiteral("OK never closed the warning");
+                   warned = true;
+                   queueKeys(m_remote, "accessPointKey", {RemoteOkPressed});
+                   guard.when([&] { return m_page->apDialog && !m_page->apDialog->warningBox; },
+                              [&] {
+                                  reached = QStringLiteral("the menu key never closed the dialog");
+                                  queueKeys(m_remote, "accessPointKey", {RemoteMenuReleased});
+                              });
+               });
     m_remote->wirelessKey(RemoteOkPressed);
+    if (guard.fired())
+        QFAIL(qPrintable(
+            reached +
+            QStringLiteral("; focus entry %1; active: %2").arg(m_page->apFocusIndex).arg(activeInstead)));
     QVERIFY(warned);
     QCOMPARE(m_page->apDialog, nullptr);
     QVERIFY(!m_page->apEnabled);
@@ -527,42 +567,41 @@ void TestNetworkRemote::accessPointPassPhraseTypedByRemote()
     walkWireless(1);
     int keyboardArea = -1;
     QString typed;
-    QString reached = QStringLiteral("the dialog never came up");
+    QString reached = QStringLiteral("the dialog never came up active");
     const auto dialogTakesKeys = [this] {
         LuranoAp* dialog = m_page->apDialog;
         return dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog;
     };
     ModalGuard guard(kModalMs);
-    guard.when(
-        [&] { return dialogTakesKeys() && m_page->apDialog->isActiveWindow(); },
-        [&] {
-            reached = QStringLiteral("the keyboard never came up");
+    guard.when(dialogTakesKeys, [&] {
+        activate(guard, m_page->apDialog, [&] {
+            reached = QStringLiteral("the keyboard never came up active");
             queueKeys(m_remote, "accessPointKey", {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
-            guard.when(
-                [] {
-                    return rt2870_ap && rt2870_ap->keyboard->isVisible() &&
-                           rt2870_ap->keyboard->isActiveWindow();
-                },
-                [&] {
-                    reached = QStringLiteral("the keyboard never closed");
-                    keyboardArea = current_menu;
-                    QList<int> codes{RemoteDownPressed, RemoteRightPressed};
-                    for (int i = 0; i < 8; ++i)
-                        codes << RemoteOkPressed;
-                    codes << RemoteMenuReleased;
-                    queueKeys(&keyboards, "dialogKey", codes);
-                    guard.when([&] { return !rt2870_ap && dialogTakesKeys(); },
-                               [&] {
-                                   reached = QStringLiteral("Okey never closed the dialog");
-                                   typed = m_page->apDialog->getPassword();
-                                   queueKeys(m_remote, "accessPointKey",
-                                             {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
-                               });
-                });
+            guard.when([] { return rt2870_ap && rt2870_ap->keyboard->isVisible(); },
+                       [&] {
+                           activate(guard, rt2870_ap->keyboard, [&] {
+                               reached = QStringLiteral("the keyboard never closed");
+                               keyboardArea = current_menu;
+                               QList<int> codes{RemoteDownPressed, RemoteRightPressed};
+                               for (int i = 0; i < 8; ++i)
+                                   codes << RemoteOkPressed;
+                               codes << RemoteMenuReleased;
+                               queueKeys(&keyboards, "dialogKey", codes);
+                               guard.when([&] { return !rt2870_ap && dialogTakesKeys(); },
+                                          [&] {
+                                              reached = QStringLiteral("Okey never closed the dialog");
+                                              typed = m_page->apDialog->getPassword();
+                                              queueKeys(
+                                                  m_remote, "accessPointKey",
+                                                  {RemoteDownPressed, RemoteDownPressed, RemoteOkPressed});
+                                          });
+                           });
+                       });
         });
+    });
     m_remote->wirelessKey(RemoteOkPressed);
     if (guard.fired())
-        QFAIL(qPrintable(reached + QStringLiteral("; typed: \"%1\"").arg(typed)));
+        QFAIL(qPrintable(reached + QStringLiteral("; typed: \"%1\"; active: %2").arg(typed, activeInstead)));
     QCOMPARE(keyboardArea, 8);
     QCOMPARE(typed, QStringLiteral("11111111"));
     QVERIFY(m_page->apEnabled);
