@@ -601,7 +601,12 @@ void TestNetworkRemote::accessPointPassPhraseTypedByRemote()
     });
     m_remote->wirelessKey(RemoteOkPressed);
     if (guard.fired())
-        QFAIL(qPrintable(reached + QStringLiteral("; typed: \"%1\"; active: %2").arg(typed, activeInstead)));
+        QFAIL(
+            qPrintable(reached + QStringLiteral("; typed: \"%1\"; focus entry %2; editing: %3; active: %4")
+                                     .arg(typed)
+                                     .arg(m_page->apFocusIndex)
+                                     .arg(m_remote->editing() ? m_remote->editing()->objectName() : QString())
+                                     .arg(activeInstead)));
     QCOMPARE(keyboardArea, 8);
     QCOMPARE(typed, QStringLiteral("11111111"));
     QVERIFY(m_page->apEnabled);
