@@ -200,6 +200,8 @@ void TestNetworkRemote::init()
     Q_UNUSED(active);
     m_page->focusIndex = 0;
     m_menubarPresses = 0;
+    // A result box of the case before (it closes itself) takes no keys.
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kModalMs);
 }
 
 // A failed case leaves no address being edited.
