@@ -21,6 +21,7 @@
 #include "network/luranoap.h"
 #include "network/network.h"
 #include "network/pidfileprocess.h"
+#include "network/setnetwork.h"
 #include "panelpty.h"
 #include "sandbox.h"
 #include "screens/cmenu.h"
@@ -131,6 +132,7 @@ private slots:
     void startQuestion();
 
 private:
+    void settleWorker();
     void keys(const QList<QByteArray>& lines);
     QString focusedEntry() const;
     void settingsCodes(const QList<int>& codes);
@@ -190,6 +192,7 @@ void TestNetworkRemote::initTestCase()
 
 void TestNetworkRemote::init()
 {
+    settleWorker();
     current_page = PageSettings;
     current_menu = SettingsRemote::AreaNetwork;
     m_menu->hideAllWidget();
@@ -201,6 +204,19 @@ void TestNetworkRemote::init()
     m_page->focusIndex = 0;
     m_menubarPresses = 0;
     // A result box of the case before (it closes itself) takes no keys.
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kModalMs);
+}
+
+// A case that switched the access point or applied a configuration left the
+// worker busy; its answer opens a self-closing result box that takes no
+// keys. Waits until the worker has done all it was asked (its thread runs
+// the requests in order), lets the answers open their boxes (each box runs
+// its own event loop until it closes itself) and waits for the last to go.
+void TestNetworkRemote::settleWorker()
+{
+    QVERIFY(QMetaObject::invokeMethod(
+        m_page->setNetwork, [] {}, Qt::BlockingQueuedConnection));
+    QCoreApplication::processEvents();
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kModalMs);
 }
 
