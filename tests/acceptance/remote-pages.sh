@@ -49,7 +49,7 @@ readonly kRandomLinePause=0.02
 readonly kServer=192.168.077.001
 readonly kUser=zuser
 readonly kPassword=" it's a;b,c=d "
-readonly kScreenMiddle='960 540'
+readonly kScreenMiddleX=960 kScreenMiddleY=540
 readonly kImage=/tmp/pages-usb.img
 readonly kStick=/media/sdz1
 readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
@@ -146,7 +146,7 @@ grid_row=0
 grid_column=0
 readonly kGridRowKeys=(13 14 14 12 12 7)
 # The characters of rows 1 to 4 from column 1 on (column 0 types none).
-readonly kGridRows=('' '1234567890-=' 'qwertyuiop[]\' "asdfghjkl;'" 'zxcvbnm,./' '')
+readonly kGridRows=('' '1234567890-=' "qwertyuiop[]\\" "asdfghjkl;'" 'zxcvbnm,./' '')
 readonly kSpaceRow=5 kSpaceColumn=2
 
 # Prints the row and column of character $1.
@@ -298,7 +298,7 @@ now_playing_to_settings() {
 close_notice() {
     wait_until "$kScreenSeconds" window_shown zorvik || return 1
     keep_shot "$1"
-    xdotool mousemove $kScreenMiddle key Escape
+    xdotool mousemove "$kScreenMiddleX" "$kScreenMiddleY" key Escape
     wait_until "$kScreenSeconds" window_gone zorvik
 }
 
@@ -424,7 +424,8 @@ case_pages() {
     share_mount_by_keys
     update_by_keys
     shutdown_by_keys
-    press "$kDown" "$kListEntries"
+    press "$kUp" "$kListEntries"
+    press "$kDown" "$kEntryExit"
     check "Exit brings the now-playing page back" settled_press "$kOk"
     keep_shot back
     check "the program runs on" zorvik_running
