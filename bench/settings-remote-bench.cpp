@@ -1,15 +1,18 @@
 // Key line to focus moved on the settings list and on the on-screen
 // keyboard: writes key lines into a pty pair that stands for the front
 // panel and times each from the write to the moment the focus has moved
-// (the list's current row, the keyboard's focused key). Prints the median
+// (the list's current row, the network page's focused entry, the
+// keyboard's focused key). Prints the median
 // and the 95th percentile per place. Run by bench/settings-remote-bench.sh.
 
 #include "common/focuscodes.h"
 #include "common/globals.h"
 #include "common/widgetkeyboard.h"
 #include "frontpanel/keyboardremote.h"
+#include "frontpanel/networkremote.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/settingsremote.h"
+#include "network/network.h"
 #include "panelpty.h"
 #include "screens/cmenu.h"
 #include "screens/cmenulistmodel.h"
@@ -82,6 +85,9 @@ int main(int argc, char** argv)
     WidgetKeyboard::shared = new WidgetKeyboard(nullptr);
     SettingsRemote settings(&menu, nullptr);
     KeyboardRemote keyboard(WidgetKeyboard::shared, nullptr);
+    NetworkRemote network(
+        menu.networkPage, [] {}, [&settings] { settings.leavePage(); }, nullptr);
+    settings.setAreaHandler(SettingsRemote::AreaNetwork, [&network](int code) { network.settingsKey(code); });
     QList<QObject*> menubar;
     Remoter reader(panel.slave, &menubar, nullptr);
     settings.connectReader(&reader);
@@ -95,6 +101,13 @@ int main(int argc, char** argv)
     }
 
     print("settings list", count, timeKeys(panel, "ir_down(12)", "ir_down(10)", count, row));
+
+    // The network page's walk over both sections wraps.
+    menu.hideAllWidget();
+    menu.networkPage->show();
+    current_menu = SettingsRemote::AreaNetwork;
+    const auto entry = [&menu] { return menu.networkPage->focusIndex; };
+    print("network page", count, timeKeys(panel, "ir_down(12)", "ir_down(12)", count, entry));
 
     WidgetKeyboard::shared->show();
     current_page = PageKeyboard;

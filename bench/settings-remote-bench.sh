@@ -1,8 +1,9 @@
 #!/bin/bash
-# Key line to focus moved on the settings list and the on-screen keyboard
-# (not a test): in the box sandbox, on the offscreen platform, KEYS key lines
-# per place through a pty pair and the real front-panel reader. Prints the
-# median and the 95th percentile; goal: median under 20 ms. Root only.
+# Key line to focus moved on the settings list, the network page and the
+# on-screen keyboard (not a test): in the box sandbox, on the offscreen
+# platform, KEYS key lines per place through a pty pair and the real
+# front-panel reader. Prints the median and the 95th percentile; goal:
+# median under 20 ms. Root only.
 #
 #   bench/settings-remote-bench.sh BUILD_DIR [KEYS]
 set -euo pipefail

@@ -26,6 +26,7 @@ void NowPlayingRemote::connectReader(Remoter* reader)
     connect(reader, &Remoter::sigRemoterPlayList_button, this, &NowPlayingRemote::queueKey);
     connect(reader, &Remoter::sigRemoterShowSonglist, this, &NowPlayingRemote::songListKey);
     connect(reader, &Remoter::sigRemoterPlayMode, this, &NowPlayingRemote::playModeKey, Qt::QueuedConnection);
+    connect(reader, &Remoter::sigRemoterWireless_main_button, this, &NowPlayingRemote::startQuestionKey);
 }
 
 void NowPlayingRemote::enterArea(int area)
@@ -146,6 +147,29 @@ void NowPlayingRemote::playModeKey(int key)
         break;
     case RemoteRightPressed:
         page->movePlayModeFocus(1);
+        break;
+    default:
+        break;
+    }
+}
+
+// Any key stops the question's time limit: once the remote is used, the
+// question waits for an answer.
+void NowPlayingRemote::startQuestionKey(int key)
+{
+    page->holdStartQuestion();
+    switch (key) {
+    case RemoteLeftPressed:
+        page->moveStartQuestionFocus(-1);
+        break;
+    case RemoteRightPressed:
+        page->moveStartQuestionFocus(1);
+        break;
+    case RemoteOkPressed:
+        page->pressStartQuestionFocus();
+        break;
+    case RemoteMenuReleased:
+        page->answerStartQuestionNo();
         break;
     default:
         break;

@@ -32,6 +32,8 @@ public slots:
     // The highlight goes five seconds after it last moved.
     void startHighlightTimeout(QModelIndex current, QModelIndex previous);
     void endHighlight();
+    // The start-up question's keys.
+    void startQuestionKey(int key);
 
 private:
     void queueStep(int step);

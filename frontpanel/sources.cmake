@@ -17,4 +17,8 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/shareremote.cpp
   frontpanel/wifiremote.h
   frontpanel/wifiremote.cpp
+  frontpanel/focusstyle.h
+  frontpanel/focusstyle.cpp
+  frontpanel/networkremote.h
+  frontpanel/networkremote.cpp
 )

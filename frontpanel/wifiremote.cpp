@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/newedit.h"
+#include "frontpanel/focusstyle.h"
 #include "frontpanel/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "network/passworddialog.h"
@@ -17,24 +18,6 @@ namespace {
 // The pass-phrase dialog's entries: edit, check box / Okey, Clear.
 const int kPassPhraseEntries = 4;
 
-void passPhraseStyle(QObject* entry, bool focused)
-{
-    auto* widget = qobject_cast<QWidget*>(entry);
-    if (!widget)
-        return;
-    const QString name = widget->objectName();
-    if (name.contains(QLatin1String("edt"))) {
-        widget->setStyleSheet(focused ? linesly_hover : linesly);
-    } else if (name.contains(QLatin1String("CB"))) {
-        const bool checked = qobject_cast<QCheckBox*>(widget) && static_cast<QCheckBox*>(widget)->isChecked();
-        if (checked)
-            widget->setStyleSheet(focused ? check_checked_hover : check_checked);
-        else
-            widget->setStyleSheet(focused ? check_unchecked_hover : check_unchecked);
-    } else {
-        widget->setStyleSheet(focused ? btnsly_hover : btnsly);
-    }
-}
 } // namespace
 
 WifiRemote::WifiRemote(QObject* parent) : QObject(parent) {}
@@ -137,7 +120,7 @@ void WifiRemote::passPhraseKey(int code)
             button->click();
             // The dialog may have closed on the click.
             if (chooser && chooser->passwordDialog == dialog)
-                passPhraseStyle(list->value(index), true);
+                focusstyle::showDialogEntry(list->value(index), true);
         }
         break;
     case RemoteMenuReleased:
@@ -152,7 +135,7 @@ void WifiRemote::stepPassPhrase(int step)
 {
     QList<QObject*>* list = chooser->pwdFocusList;
     int& index = chooser->pwdFocusIndex;
-    passPhraseStyle(list->value(index), false);
+    focusstyle::showDialogEntry(list->value(index), false);
     index = (qBound(0, index, kPassPhraseEntries - 1) + step + kPassPhraseEntries) % kPassPhraseEntries;
-    passPhraseStyle(list->value(index), true);
+    focusstyle::showDialogEntry(list->value(index), true);
 }

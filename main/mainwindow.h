@@ -65,6 +65,7 @@ class KeyboardRemote;
 class SettingsRemote;
 class ShareRemote;
 class WifiRemote;
+class NetworkRemote;
 class NowPlayingRemote;
 class CallCommand;
 class SetNetwork;
@@ -268,6 +269,10 @@ private:
     ShareRemote* shareRemote = nullptr;
     WifiRemote* wifiRemote = nullptr; // the network page gives it the chooser
     void setupShareRemote();
+
+    // Remote on the network page, its pop-up sections and access-point dialog.
+    NetworkRemote* networkRemote = nullptr;
+    void setupNetworkRemote();
 
     // Settings menu: the page with its settings pages, the list's model, and
     // the set-up that wires them and sends the panel its start-up lines.

@@ -7,6 +7,7 @@
 #include "common/globals.h"
 #include "frontpanel/browserremote.h"
 #include "frontpanel/keyboardremote.h"
+#include "frontpanel/networkremote.h"
 #include "frontpanel/nowplayingremote.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/remoterouter.h"
@@ -53,7 +54,21 @@ void MainWindow::setupRemoter()
             Qt::QueuedConnection);
     connect(categoryView, SIGNAL(sigSetLeftRightHide(int)), this, SLOT(slotSetLeftRightHide(int)),
             Qt::UniqueConnection);
+    setupNetworkRemote();
     remoteRouter->start();
+}
+
+// The network page's keys: its sections in the settings menu (area 1) and
+// in the now-playing page's pop-up, and its access-point dialog. The menu
+// key in the pop-up presses the menu-bar entry that opened it.
+void MainWindow::setupNetworkRemote()
+{
+    networkRemote = new NetworkRemote(
+        menu->networkPage, [this] { remoteRouter->menubarOkPressed(remoteRouter->menubarFocus()); },
+        [this] { settingsRemote->leavePage(); }, remoteRouter);
+    remoteRouter->addDialogHandler(networkRemote);
+    settingsRemote->setAreaHandler(SettingsRemote::AreaNetwork,
+                                   [this](int code) { networkRemote->settingsKey(code); });
 }
 
 // The share page's keys (settings area 2); the page is made after the router.

@@ -117,7 +117,9 @@ bool LuranoAp::fieldsAccepted()
                        "phrase may hold a comma or a control character."),
                     QMessageBox::Ok, this);
     PageStyle::apply(&box);
+    warningBox = &box;
     box.exec();
+    warningBox = nullptr;
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QMessageBox;
 class QToolButton;
 class Ui_LuranoAp;
 class WidgetKeyboard;
@@ -39,6 +40,9 @@ public:
     QToolButton* (&keyGrid)[kKeyRows][kKeyColumns] = keyButtons;
     int keyRow = 0;
     int keyColumn = 0;
+    // The warning box about the name or pass phrase while it runs, else
+    // null; the remote's OK closes it.
+    QMessageBox* warningBox = nullptr;
 
 private slots:
     void clearPassword();

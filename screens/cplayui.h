@@ -132,6 +132,15 @@ public:
     // The first status has come and the start-up decision is made.
     bool startUpDecided() const { return !m_firstStatus; }
 
+    // Remote on the start-up question: the first key ends its time limit;
+    // the button focus moves by step with wrap-around; OK presses the
+    // focused button; the menu key answers No. Each does nothing unless the
+    // question is up.
+    void holdStartQuestion();
+    void moveStartQuestionFocus(int step);
+    void pressStartQuestionFocus();
+    void answerStartQuestionNo();
+
 signals:
     void sigSongSeekByPos(uint song_pos, uint t);
     void sigPlayNext();

@@ -181,3 +181,40 @@ void CPlayUI::slot_accept_mes()
     if (m_startQuestion)
         m_startQuestion->reject();
 }
+
+// ------------------------------------------- the start-up question by remote
+
+void CPlayUI::holdStartQuestion()
+{
+    if (m_startQuestionTimer && m_startQuestionTimer->isActive())
+        m_startQuestionTimer->stop();
+}
+
+void CPlayUI::moveStartQuestionFocus(int step)
+{
+    const int count = m_startQuestionButtons.size();
+    if (!m_startQuestion || !m_startQuestion->isVisible() || count == 0)
+        return;
+    const int index = qBound(0, m_startQuestionIndex, count - 1);
+    if (auto* button = qobject_cast<QWidget*>(m_startQuestionButtons.at(index)))
+        button->setStyleSheet(btnsly);
+    m_startQuestionIndex = (index + step % count + count) % count;
+    if (auto* button = qobject_cast<QWidget*>(m_startQuestionButtons.at(m_startQuestionIndex)))
+        button->setStyleSheet(btnsly_hover);
+}
+
+void CPlayUI::pressStartQuestionFocus()
+{
+    if (!m_startQuestion || !m_startQuestion->isVisible())
+        return;
+    if (auto* button = qobject_cast<QAbstractButton*>(m_startQuestionButtons.value(m_startQuestionIndex)))
+        button->click();
+}
+
+void CPlayUI::answerStartQuestionNo()
+{
+    if (!m_startQuestion || !m_startQuestion->isVisible())
+        return;
+    if (auto* button = qobject_cast<QAbstractButton*>(m_startQuestionButtons.value(1)))
+        button->click();
+}

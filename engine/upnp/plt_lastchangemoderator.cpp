@@ -81,6 +81,9 @@ void PLT_LastChangeModerator::sendDueLocked(std::unique_lock<std::mutex>& lock)
         lock.unlock();
         m_sender(service);
         lock.lock();
+        // Counted from the end of the send: a sender that was slow to start
+        // never gets its next call closer than the interval.
+        m_entries[i].lastSent = Clock::now();
     }
 }
 

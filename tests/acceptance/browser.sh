@@ -137,7 +137,7 @@ tap_plays_folder() {
         wait_until $((kReturnMaxSeconds + 2)) screen_matches "$now_playing" "$kRewindRegion"
     returned=$((($(date +%s%N) - tapped) / 1000000))
     check "it comes back about 5 s after the tap (${returned} ms)" \
-        test "$returned" -ge $((kReturnMinSeconds * 1000)) -a "$returned" -le $((kReturnMaxSeconds * 1000))
+        test "$returned" -ge $((kReturnMinSeconds * 1000)) -a "$returned" -le "$(scaled $((kReturnMaxSeconds * 1000)))"
     keep_shot browser-tap-nowplaying.png
     queue_after_tap=$(queue)
 }

@@ -40,7 +40,7 @@ restarted() {
 # Waits at most kRestartSeconds (fractional) for a new MPD.
 restarted_in_time() {
     local old=$1 deadline
-    deadline=$(($(date +%s%N) + 2500000000))
+    deadline=$(($(date +%s%N) + $(scaled 2500) * 1000000))
     until restarted "$old"; do
         [ "$(date +%s%N)" -lt "$deadline" ] || return 1
         sleep "$kPollStep"

@@ -9,6 +9,10 @@
 readonly kPollStep=0.05
 readonly kStartTimeout=30
 readonly kLineTimeout=10
+# The sanitizer build runs several times slower, most of all on a small
+# machine: its pass sets ZORVIK_TIME_SCALE (a whole number) and every bound
+# of these scripts is stretched by it. The first pass checks the real bounds.
+readonly kTimeScale=${ZORVIK_TIME_SCALE:-1}
 
 acceptance_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$acceptance_dir/../.." && pwd)
@@ -113,13 +117,20 @@ finish_case() {
     exit 0
 }
 
-# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds. The clock
-# is bash's own (microseconds), so that a poll starts no process but the
-# command and the pause.
+# scaled N: the bound N (whole seconds or milliseconds) stretched by the
+# time scale.
+scaled() {
+    echo $(($1 * kTimeScale))
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND until it succeeds, for at most
+# SECONDS stretched by the time scale. The clock is bash's own
+# (microseconds), so that a poll starts no process but the command and the
+# pause.
 wait_until() {
     local seconds=$1 deadline
     shift
-    deadline=$((${EPOCHREALTIME/[.,]/} + seconds * 1000000))
+    deadline=$((${EPOCHREALTIME/[.,]/} + seconds * kTimeScale * 1000000))
     until "$@" >/dev/null 2>&1; do
         [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || return 1
         sleep "$kPollStep"

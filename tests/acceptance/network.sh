@@ -85,18 +85,18 @@ case_dhcp() {
     old=$(eth0_address)
     echo "# leased $old"
     check "the panel gets the leased address" wait_until "$kLeaseSeconds" panel_line_for "$old"
-    check "the renderer is found at the leased address" python3 "$kControlPoint" moved "$old" "$kFoundSeconds"
+    check "the renderer is found at the leased address" python3 "$kControlPoint" moved "$old" "$(scaled "$kFoundSeconds")"
 
     new=192.168.77.149
     [ "$old" != "$new" ] || new=192.168.77.148
     peer_moves_box_to "$new"
     check "the box takes the new lease" wait_until "$kLeaseSeconds" sh -c "ip -4 -o addr show dev eth0 | grep -q ' $new/'"
     check "within ${kMovedSeconds} s the renderer is at $new" \
-        python3 "$kControlPoint" moved "$new" "$kMovedSeconds"
+        python3 "$kControlPoint" moved "$new" "$(scaled "$kMovedSeconds")"
     # A control point that starts before the program has taken the change in
     # may still hear the old announcement; one started now must not.
     check "then nothing names $old any more" \
-        python3 "$kControlPoint" moved "$new,$old" "$kStaleCheckSeconds"
+        python3 "$kControlPoint" moved "$new,$old" "$(scaled "$kStaleCheckSeconds")"
 
     local before
     before=$(($(stat -c %s "$kPanelOut") + 1))
@@ -132,7 +132,7 @@ CONF
     check "the resolver file is one line" \
         sh -c "[ \"\$(cat /etc/resolv.conf)\" = 'nameserver 192.168.77.53' ]"
     check "the renderer is found at the typed address" \
-        python3 "$kControlPoint" moved 192.168.77.50,192.168.77.2 "$kFoundSeconds"
+        python3 "$kControlPoint" moved 192.168.77.50,192.168.77.2 "$(scaled "$kFoundSeconds")"
     check "the access point's name reaches the driver as one word" \
         grep -qxF "iwpriv 'uap0' 'apcfg' 'ASCII_CMD=AP_CFG,SSID=Bob'\\''s net; touch /tmp/PWNED,SEC=WPA2-PSK,KEY=5917350826'" \
         /run/standins.log

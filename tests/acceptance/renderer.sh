@@ -65,7 +65,7 @@ mpd_holds_no_program_socket() {
 
 case_renderer() {
     start_with_mpd
-    check "the renderer is announced" python3 "$kControlPoint" announced 20
+    check "the renderer is announced" python3 "$kControlPoint" announced "$(scaled 20)"
     check "a URI with line feeds and MPD commands: 402, playlist and queue kept" \
         python3 "$kControlPoint" inject "$kTrack"
     check "only the program holds ports $kSsdpPort and $kFirstDynamicPort+" only_program_holds_upnp_ports
@@ -94,7 +94,7 @@ case_late_network() {
     ip route add 224.0.0.0/4 dev eth0 2>/dev/null
     echo "# network up after $(seconds_since_start) s"
     check "the renderer is found once the network is up" \
-        python3 "$kControlPoint" announced "$kFoundAfterNetworkSeconds"
+        python3 "$kControlPoint" announced "$(scaled "$kFoundAfterNetworkSeconds")"
 }
 
 if inside_sandbox; then

@@ -38,7 +38,7 @@ main_window_alone() {
 # Grabs the screen while the program is stopped, as long as the splash is up
 # and the main window is not; keeps the last frame, which has the message.
 grab_splash() {
-    local deadline=$(($(date +%s%N) + kStartTimeout * 1000000000)) count=0
+    local deadline=$(($(date +%s%N) + $(scaled "$kStartTimeout") * 1000000000)) count=0
     mkdir -p "$kFrames"
     until main_window_shown; do
         [ "$(date +%s%N)" -lt "$deadline" ] || break

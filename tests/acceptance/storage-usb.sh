@@ -24,7 +24,6 @@ acceptance_init "$@"
 readonly kConfig=/opt/zorvik/config.ini
 readonly kShotDir=screenshots
 readonly kLinkSeconds=7
-readonly kSanitizerSlack=5
 readonly kMpdSeconds=20
 readonly kScreenTimeout=8
 readonly kEjectSeconds=10
@@ -133,11 +132,9 @@ case_boot() {
     watch_start_order &
     # The boot passes count from the main window's set-up (it opens the panel
     # line just before), not from the process start, which a busy machine
-    # slows. A build with the address sanitizer runs some seconds slower.
+    # slows.
     check "the main window is set up" wait_until "$kStartTimeout" holds_panel
-    local link_seconds=$kLinkSeconds
-    ! ldd "$build_dir/zorvik" | grep -q libasan || link_seconds=$((kLinkSeconds + kSanitizerSlack))
-    check "the disk is linked within ${link_seconds} s" wait_until "$link_seconds" linked
+    check "the disk is linked within ${kLinkSeconds} s" wait_until "$kLinkSeconds" linked
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     link_ms=$((($(order_time link) - started) / 1000000))
     echo "# linked after ${link_ms} ms, MPD started $((($(order_time mpd) - started) / 1000000)) ms after start"

@@ -58,6 +58,7 @@ const int kEntryDisk = 11;
 const int kEntryNas = 12;
 const int kEntryUsb = 13;
 const int kEntrySetting = 16;
+const int kEntryWireless = 14;
 
 const char kPanel[] = "/tmp/panel";
 const char kLabelNormal[] = "QLabel{border:-2px;background: transparent;}";
@@ -166,6 +167,7 @@ private slots:
     void browserArrows_data();
     void browserArrows();
     void menuHoldOpensCurrentSongFolder();
+    void networkPopupByPanelLines();
 
 private:
     CPlayUI* page() const { return m_window->findChild<CPlayUI*>(); }
@@ -994,6 +996,30 @@ void TestMainWindowRemote::nowPlayingVolumeReachesPanel()
     const QByteArray line = "\n\nsetVol(" + QByteArray::number(volume) + ")\n\n";
     const QByteArray sent = panelOutput(line, kStateMs);
     QVERIFY2(sent.contains(line), sent.right(200).constData());
+}
+
+// The wireless indicator's OK opens the pop-up; its section takes the
+// arrows (from the switch down to AP); the menu key presses the indicator again,
+// which closes the pop-up.
+void TestMainWindowRemote::networkPopupByPanelLines()
+{
+    enterPlayer();
+    page()->ui->widgetPlayerBar->show();
+    current_menu = 4;
+    index_button = kEntryWireless;
+    m_window->slot_RemoterSetSelectmenubutton(kEntryWireless);
+    QVERIFY(panelLine("ir_down(92)"));
+    QTRY_COMPARE(int(current_menu), 5);
+    auto* popup = page()->findChild<QWidget*>(QStringLiteral("networkWidget"));
+    QVERIFY(popup && popup->isVisible());
+    auto* apButton = popup->findChild<QWidget*>(QStringLiteral("btnAP"));
+    QVERIFY(apButton);
+    QVERIFY(panelLine("ir_down(12)"));
+    QTRY_COMPARE(apButton->styleSheet(), btnsly_hover);
+    QVERIFY(panelLine("ir_up(77)"));
+    QTRY_COMPARE(int(current_menu), 4);
+    QVERIFY(!popup->isVisible());
+    enterPlayer();
 }
 
 QTEST_MAIN(TestMainWindowRemote)

@@ -71,6 +71,7 @@ private slots:
     void listOkOnExitAndMenuKeyLeave();
     void languagePopup();
     void updateBackWithoutArchive();
+    void updateQuestionBoxButtons();
     void shutdownButtons();
     void aboutTakesOnlyTheMenuKey();
     void menuKeyLeavesEveryPage();
@@ -238,6 +239,52 @@ void TestSettingsRemote::updateBackWithoutArchive()
     m_panel.line(kOk);
     QTRY_VERIFY_WITH_TIMEOUT(sawDialog, kModalMs);
     QTRY_VERIFY_WITH_TIMEOUT(!m_menu->updatePage->updateDialog, kModalMs);
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+}
+
+// With the question "Are you sure to update?" up: right moves the focus to
+// its second button and the menu key does nothing; OK presses No, so no
+// update starts and the dialog stays without a box; OK then presses BACK.
+void TestSettingsRemote::updateQuestionBoxButtons()
+{
+    QVERIFY(sandbox::writeFile(QString::fromLatin1(kArchive), "not unpacked: the answer is No"));
+    openPage(kUpdateRow);
+    QString focused;
+    QString second;
+    bool menuIgnored = false;
+    whenTrue(
+        [this] { return m_menu->updatePage->updateDialog && m_menu->updatePage->updateDialog->activeBox; },
+        [&] {
+            UpdateDialog* dialog = m_menu->updatePage->updateDialog;
+            QCOMPARE(dialog->activeBox->text(), QStringLiteral("Are you sure to update?"));
+            QCOMPARE(dialog->boxIndex, 0);
+            keys({kRight, kMenu});
+            menuIgnored = dialog->activeBox && dialog->activeBox->isVisible();
+            QCOMPARE(dialog->boxIndex, 1);
+            QCOMPARE(dialog->boxButtons.at(0)->styleSheet(), btnsly);
+            focused = dialog->boxButtons.at(1)->styleSheet();
+            second = dialog->boxButtons.at(1)->text();
+            m_panel.line(kOk);
+        });
+    bool boxClosed = false;
+    whenTrue(
+        [this] {
+            UpdateDialog* dialog = m_menu->updatePage->updateDialog;
+            return dialog && !dialog->activeBox &&
+                   dialog->labelText() == QLatin1String("Lurano_by_JKV_QEL.tar.gz");
+        },
+        [&] {
+            boxClosed = m_menu->updatePage->updateDialog->logText().isEmpty();
+            m_panel.line(kOk);
+        });
+    keys({kOk});
+    QTRY_VERIFY_WITH_TIMEOUT(boxClosed, kModalMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_menu->updatePage->updateDialog, kModalMs);
+    QVERIFY(menuIgnored);
+    QCOMPARE(focused, btnsly_hover);
+    QCOMPARE(second, QStringLiteral("No"));
+    QFile::remove(QString::fromLatin1(kArchive));
     keys({kMenu});
     QCOMPARE(int(current_menu), 0);
 }

@@ -11,6 +11,7 @@
 #include "frontpanel/keyboardremote.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/wifiremote.h"
+#include "modalwait.h"
 #include "network/passworddialog.h"
 #include "network/wirlessdialog.h"
 #include "sandbox.h"
@@ -26,7 +27,6 @@
 
 namespace {
 const int kModalMs = 15000;
-const int kPollMs = 20;
 // Keys: down to the digit row, right to "1".
 const int kDigitRow = 1;
 const int kDigitOne = 1;
@@ -39,20 +39,6 @@ QJsonObject row(const QString& ssid, int n)
             {"freq", "2412"},
             {"level", "-50"},
             {"flags", "[WPA2-PSK-CCMP][ESS]"}};
-}
-
-// Runs act once cond holds, from whatever event loop runs then.
-void whenTrue(std::function<bool()> cond, std::function<void()> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, cond, act] {
-        if (!cond())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-    poll->start(kPollMs);
 }
 
 // Keys arrive from the reader queued; so do these.

@@ -256,6 +256,7 @@ private slots:
 
     void searchNames_data();
     void searchNames();
+    void searchRefusesBadNames();
     void labelFolderLinkedAndNothingRuns();
     void ejectNames_data();
     void ejectNames();
@@ -595,31 +596,35 @@ void TestUsbDisk::bootPassWithoutListOpensGate()
 void TestUsbDisk::searchNames_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("accepted");
 
-    QTest::newRow("partition") << "sdz1" << true;
-    QTest::newRow("disk") << "sdz" << true;
-    QTest::newRow("path") << "../x" << false;
-    QTest::newRow("command substitution") << "`r`" << false;
-    QTest::newRow("partition and command") << "sdz1;r" << false;
-    QTest::newRow("too short") << "sd" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("upper case") << "SDZ1" << false;
+    QTest::newRow("partition") << "sdz1";
+    QTest::newRow("disk") << "sdz";
 }
 
 void TestUsbDisk::searchNames()
 {
     QFETCH(QString, name);
-    QFETCH(bool, accepted);
 
     QVERIFY(mountPartition(1));
     QVERIFY(m_usb->search(name));
-    if (accepted) {
-        QVERIFY(m_usb->cdShowUsb.waitForCount(1, kSignalMs));
-        QCOMPARE(m_usb->cdShowUsb.calls().first(), QVariantList{name});
-        QVERIFY(isLinkedTo(QStringLiteral("sdz1"), mountFolder(1)));
-        return;
-    }
+    QVERIFY(m_usb->cdShowUsb.waitForCount(1, kSignalMs));
+    QCOMPARE(m_usb->cdShowUsb.calls().first(), QVariantList{name});
+    QVERIFY(isLinkedTo(QStringLiteral("sdz1"), mountFolder(1)));
+}
+
+// Names that are no device name are all refused at once: none links, none
+// starts a retry or runs anything (one quiet wait covers them all).
+void TestUsbDisk::searchRefusesBadNames()
+{
+    const QStringList names{QStringLiteral("../x"),
+                            QStringLiteral("`r`"),
+                            QStringLiteral("sdz1;r"),
+                            QStringLiteral("sd"),
+                            QString(),
+                            QStringLiteral("SDZ1")};
+    QVERIFY(mountPartition(1));
+    for (const QString& name : names)
+        QVERIFY2(m_usb->search(name), qPrintable(name));
     m_usb->settle();
     QVERIFY(m_usb->cdShowUsb.staysQuiet(kRetryQuietMs));
     QVERIFY(usbEntries().isEmpty());

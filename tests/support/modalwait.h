@@ -26,3 +26,18 @@ inline void whenModalUp(std::function<void(QWidget*)> act)
     });
     poll->start(kModalPollMs);
 }
+
+// Runs `act` once `cond` holds, from whatever event loop runs then (a modal
+// box's own loop included).
+inline void whenTrue(std::function<bool()> cond, std::function<void()> act)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, cond, act] {
+        if (!cond())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
+    });
+    poll->start(kModalPollMs);
+}
