@@ -1,20 +1,23 @@
 #!/bin/bash
-# The settings pages, the share page and the on-screen keyboard worked with
-# the remote alone: key lines written to the front panel's pty, in the
-# sandbox under Xvfb with a real MPD and a real Samba server (--smbd).
+# The settings pages, the share page, the Wi-Fi chooser and the on-screen
+# keyboards worked with the remote alone: key lines written to the front
+# panel's pty, in the sandbox under Xvfb with a real MPD, a real Samba
+# server (--smbd) and wlan0 (--wifi, scan rows from the stand-in socket).
 #
 #   pages:  one program run. From the now-playing page the keys reach the
-#           settings menu; the shutdown page shuts down (stand-in); the
-#           language page stores Simplified Chinese and English again; an
-#           update archive on a real loop-device USB disk, in a folder named
-#           d'$(touch /tmp/PWNED)', runs its update script and the shutdown
-#           after success, and /tmp/PWNED never appears; on the share page
-#           the server's address is typed digit by digit into the IP edit
-#           and searched (smbclient asks the server), the user name and the
-#           password (a quote, blanks, ";", "," and "=") are typed on the
-#           on-screen keyboard and the share is mounted (mount.cifs stand-in,
-#           which checks them against smbd); the password is in no log;
-#           play/pause toggles MPD while the keyboard is open; the Exit
+#           settings menu; the language page stores Simplified Chinese and
+#           English again; on the share page the server's address is typed
+#           digit by digit into the IP edit and searched (smbclient asks the
+#           server), the user name and the password (a quote, blanks, ";",
+#           "," and "=") are typed on the on-screen keyboard and the share
+#           is mounted (mount.cifs stand-in, which checks them against
+#           smbd), the password in no log; play/pause toggles MPD while the
+#           keyboard is open; on the network page the chooser's network is
+#           chosen and its pass phrase typed on the dialog's own keyboard
+#           reaches wpa_supplicant; an update archive on a real loop-device
+#           USB disk, in a folder named d'$(touch /tmp/PWNED)', runs its
+#           update script and the shutdown after success, and /tmp/PWNED
+#           never appears; the shutdown page shuts down (stand-in); the Exit
 #           entry brings the now-playing page back.
 #   random: random key lines for a minute over every page: the program runs
 #           on and reads the panel, then play/pause still toggles MPD.
@@ -47,6 +50,12 @@ readonly kStatusPollSeconds=1.5
 readonly kRandomSeconds=60
 readonly kRandomLinePause=0.02
 readonly kServer=192.168.077.001
+readonly kWifiName=ZorvikNet
+readonly kWifiPhrase="kv's net;8,=x"
+readonly kWpaBehaviour=/run/wpa-peer.json
+readonly kWpaLog=/run/wpa-peer.log
+readonly kWpaSocket=/var/run/wpa_supplicant/wlan0
+readonly kLinkSeconds=40
 readonly kUser=zuser
 readonly kPassword=" it's a;b,c=d "
 readonly kScreenMiddleX=960 kScreenMiddleY=540
@@ -57,7 +66,7 @@ readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
 # Remote key numbers.
 readonly kUp=10 kDown=12 kLeft=9 kRight=6 kOk=92 kMenu=77 kPlayPause=94
 # The settings list's entries.
-readonly kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
+readonly kEntryNetwork=0 kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
 readonly kListEntries=7
 
 fixture=$source_dir/tests/fixtures/loopdisk.sh
@@ -91,6 +100,14 @@ window_titles() {
 
 window_shown() {
     window_titles | grep -qxF "$1"
+}
+
+window_count() {
+    window_titles | grep -cxF "$1"
+}
+
+window_count_is() {
+    [ "$(window_count "$1")" -eq "$2" ]
 }
 
 window_gone() {
@@ -192,14 +209,31 @@ type_on_keyboard() {
     done
 }
 
-# Types the dotted address ADDRESS (three digits a group) into an address
-# edit in its digit mode: each place starts blank, up makes it 0, 1, ...;
-# right goes to the next place, over the dots.
+# The places of a dotted address as an address edit shows it: each group
+# left-aligned in its three places, blanks after ("77" is "77 ").
+address_places() {
+    local group places=
+    local IFS=.
+    for group in $1; do
+        places+=$(printf '%-3s' "$group")
+    done
+    echo "$places"
+}
+
+# Types the dotted address TO (three digits a group) into an address edit
+# in its digit mode that shows FROM (default: empty): left to the first
+# place, then each place stepped up to its digit (up goes blank, 0, 1 ...
+# 9, blank), right to the next place, over the dots.
 type_address() {
-    local digits=${1//./} k
-    for ((k = 0; k < ${#digits}; k++)); do
-        press "$kUp" $((${digits:k:1} + 1))
-        [ "$k" -eq $((${#digits} - 1)) ] || press "$kRight"
+    local to=${1//./} from k now want
+    from=$(address_places "${2:-...}")
+    press "$kLeft" $((${#to} + 3))
+    for ((k = 0; k < ${#to}; k++)); do
+        now=${from:k:1}
+        want=${to:k:1}
+        [ "$now" != ' ' ] && [ -n "$now" ] || now=-1
+        press "$kUp" $(((want - now + 11) % 11))
+        [ "$k" -eq $((${#to} - 1)) ] || press "$kRight"
     done
 }
 
@@ -216,7 +250,7 @@ state_is() {
 # ---- set-up ------------------------------------------------------------------------
 
 start_with_queue() {
-    printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\n' >"$kConfig"
+    printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\nwireless_enable=true\n' >"$kConfig"
     chmod 600 "$kConfig"
     mkdir -p "$shots" "$build_dir/$kShotDir"
     : >"$kPanelOut"
@@ -342,7 +376,7 @@ update_by_keys() {
     check "the update script ran in its folder" \
         wait_until "$kUpdateSeconds" grep -qx /tmp/Lurano_by_JKV_QEL/Lurano_by_JKV /tmp/update-ran
     check "the success box shows" wait_until "$kScreenSeconds" window_shown zorvik
-    check "no shutdown before the box is answered" test ! -s "$kStandins"
+    check "no shutdown before the box is answered" sh -c "! grep -q '^shutdown' $kStandins"
     press "$kOk"
     check "the shutdown after success" wait_until "$kScreenSeconds" grep -q "^shutdown '-h' 'now'" "$kStandins"
     check "the notice shows" close_notice update-notice
@@ -415,6 +449,7 @@ share_mount_by_keys() {
 case_pages() {
     # The disk's uevents come before the program starts.
     check "a USB disk with an update archive" make_stick
+    check "a Wi-Fi network in the scan" start_wpa_peer
     record_smbclient
     sample_command_lines
     start_with_queue
@@ -422,6 +457,7 @@ case_pages() {
     language_by_keys
     share_search_by_keys
     share_mount_by_keys
+    wifi_by_keys
     update_by_keys
     shutdown_by_keys
     press "$kUp" "$kListEntries"
@@ -430,6 +466,73 @@ case_pages() {
     keep_shot back
     check "the program runs on" zorvik_running
     end_case
+}
+
+# ---- the network page ------------------------------------------------------------
+
+# The wpa_supplicant control socket answered by the stand-in: one WPA2
+# network in the scan; the link comes up when the test says so.
+start_wpa_peer() {
+    mkdir -p "$(dirname "$kWpaSocket")"
+    wpa_behaviour DISCONNECTED
+    python3 "$source_dir/tests/standins/wpa-peer.py" "$kWpaSocket" "$kWpaBehaviour" "$kWpaLog" &
+    wait_until "$kScreenSeconds" test -S "$kWpaSocket"
+}
+
+wpa_behaviour() {
+    printf '{"networks": [{"ssid": "%s", "bssid": "02:00:00:00:01:01", "freq": 2412, "level": -40,
+  "flags": "[WPA2-PSK-CCMP][ESS]"}], "status": "wpa_state=%s\\nssid=%s\\nbssid=02:00:00:00:01:01\\n"}\n' \
+        "$kWifiName" "$1" "$kWifiName" >"$kWpaBehaviour"
+}
+
+# boxes_over N: N boxes without a title of their own have shown (each a
+# window of its own) and none shows now.
+boxes_seen=
+boxes_over() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" = zorvik ] || continue
+        case " $boxes_seen " in *" $window "*) ;; *) boxes_seen+=" $window" ;; esac
+    done
+    # shellcheck disable=SC2086 # the ids, one word each
+    set -- $boxes_seen "$1"
+    [ $# -gt "${!#}" ] && window_gone zorvik
+}
+
+phrase_sent() {
+    grep -qF "psk \"$kWifiPhrase\"" "$kWpaLog"
+}
+
+
+wifi_by_keys() {
+    open_entry "$kEntryNetwork"
+    # From the first wireless entry, down twice reaches the network button.
+    press "$kDown" 2
+    check "OK on the network button opens the chooser" window_press "$kOk" Dialog
+    check "the chooser lists the network" wait_until "$kScreenSeconds" grep -q '^BSS 0' "$kWpaLog"
+    check "the list settles" wait_until "$kScreenSeconds" screen_settled
+    # Down takes the first row; OK presses Connect.
+    press "$kDown"
+    press "$kOk"
+    check "the pass-phrase dialog opens" wait_until "$kScreenSeconds" window_count_is Dialog 2
+    check "OK on its edit opens its keyboard" window_press "$kOk" "Virtual Keyboard"
+    local shared_row=$grid_row shared_column=$grid_column
+    grid_row=0 grid_column=0
+    type_on_keyboard "$kWifiPhrase"
+    grid_row=$shared_row grid_column=$shared_column
+    keep_shot wifi-phrase
+    check "the menu key closes its keyboard" closing_press "$kMenu" "Virtual Keyboard"
+    # Down twice: the "show" box, then Okey.
+    press "$kDown" 2
+    press "$kOk"
+    check "the pass phrase goes to wpa_supplicant" wait_until "$kScreenSeconds" phrase_sent
+    wpa_behaviour COMPLETED
+    check "the chooser closes" wait_until "$kScreenSeconds" window_count_is Dialog 0
+    # Two boxes close themselves: the link is up, then the result of the
+    # wireless address set-up (no DHCP server for it here).
+    check "the link and the address set-up are reported" wait_until "$kLinkSeconds" boxes_over 2
+    check "the pass phrase is in no log" \
+        sh -c "! grep -qF \"$kWifiPhrase\" /tmp/zorvik.out /tmp/zorvik.err $kStandins"
 }
 
 # ---- the random case -------------------------------------------------------------------
@@ -479,6 +582,6 @@ fi
 cases=("${@:2}")
 [ ${#cases[@]} -gt 0 ] || cases=(pages random)
 for name in "${cases[@]}"; do
-    run_case --xvfb --smbd -- "$name"
+    run_case --xvfb --smbd --wifi -- "$name"
 done
 finish_cases
