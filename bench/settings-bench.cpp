@@ -26,6 +26,8 @@ const int kSwitches = 30;
 const int kPollMs = 5;
 const int kArchiveMb = 50;
 const int kFiles = 5;
+// The command thread's pause after each output line of an update step.
+const double kLinePauseS = 0.1;
 const char* const kDisk = "/media/benchdisk";
 
 double cpuSeconds()
@@ -90,6 +92,18 @@ double bareTar()
     return clock.nsecsElapsed() / 1e9;
 }
 
+// The safety check's share: listing both archives as the program does
+// (after bareTar, which leaves the inner archive unpacked).
+double bareListing()
+{
+    QElapsedTimer clock;
+    clock.start();
+    sandbox::shell(QStringLiteral("tar -tvf %1/Lurano_by_JKV_QEL.tar.gz >/dev/null && "
+                                  "tar -tvf /tmp/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz >/dev/null")
+                       .arg(QLatin1String(kDisk)));
+    return clock.nsecsElapsed() / 1e9;
+}
+
 void update()
 {
     if (!makeArchive()) {
@@ -97,11 +111,13 @@ void update()
         return;
     }
     const double bare = bareTar();
+    const double listing = bareListing();
     CUpdate page;
     QElapsedTimer clock;
     double seconds = 0;
     double cpuStart = 0;
     double cpu = 0;
+    int lines = 0;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         UpdateDialog* dialog = page.updateDialog;
@@ -118,6 +134,7 @@ void update()
         } else if (dialog->activeBox) {
             seconds = clock.nsecsElapsed() / 1e9;
             cpu = cpuSeconds() - cpuStart;
+            lines = dialog->logText().count(QLatin1Char('\n'));
             dialog->boxButtons.first()->click();
         } else if (seconds > 0 && dialog->backButton()->isEnabled()) {
             dialog->backButton()->click();
@@ -131,6 +148,9 @@ void update()
     printf("update of a %d MB archive: program %.2f s, bare tar -xf of the same archives %.2f s, ratio %.2f "
            "(goal <= 1.2)\n",
            kArchiveMb, seconds, bare, bare > 0 ? seconds / bare : 0);
+    printf("of which required: listing both archives (bare tar -tvf) %.2f s; %d output lines with the "
+           "command thread's 100 ms pause after each, %.2f s, partly under tar's own work\n",
+           listing, lines, lines * kLinePauseS);
     printf("program CPU during the update: %.2f s = %.0f%% of one core (goal: well under one core)\n", cpu,
            seconds > 0 ? 100 * cpu / seconds : 0);
 }

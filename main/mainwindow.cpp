@@ -57,6 +57,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -76,6 +77,10 @@ const int kUsbMenuOffsetX = 550;
 const char kOutputCommand[] = "setOut(%1)\n";
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
+// MPD starts once the start-up USB passes are over (15 s); a first status
+// that has not come twice that long after the window was built will not
+// come soon: the now-playing page shows meanwhile.
+const int kFirstPageFallbackMs = 30000;
 
 // The volumes as the idle save last wrote them.
 int hwvol = 0;
@@ -162,8 +167,36 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     delayUpdateTimer->start(kDelayUpdateIntervalMs);
     setupShareRemote();
     categoryView->slotBtnRefresh(CCategoryView::tr("Wait"));
-    // Nothing else shows a page at start: the player comes up first.
-    slotEnterPlayer();
+    // Every page stays hidden behind the busy overlay: the now-playing
+    // page's decision on the first MPD status shows the first one.
+    setupStartUpPage();
+}
+
+// ------------------------------------------------------- the first page
+
+// MPD already playing at start: the question is asked over the now-playing
+// page, which stays when it is answered No. Any other first status opens
+// the browser at the internal disks (the page clicks its disk button).
+// Without MPD no status comes: the now-playing page shows after a bound,
+// so that the settings stay within reach.
+void MainWindow::setupStartUpPage()
+{
+    connect(playUI, SIGNAL(sigshowmes()), this, SLOT(slotShowStartUpPlayer()), Qt::UniqueConnection);
+    QTimer::singleShot(kFirstPageFallbackMs, this, &MainWindow::slotShowStartUpPlayer);
+}
+
+// Runs while the first status is handled, before the question opens (and
+// once more when the fallback bound passes): a page shown meanwhile is left
+// as it is.
+void MainWindow::slotShowStartUpPlayer()
+{
+    if (!anyPageShown())
+        slotEnterPlayer();
+}
+
+bool MainWindow::anyPageShown() const
+{
+    return std::any_of(pages.cbegin(), pages.cend(), [](const QWidget* page) { return !page->isHidden(); });
 }
 
 void MainWindow::setupCategoryView()

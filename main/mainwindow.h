@@ -282,4 +282,11 @@ private:
     void selectMenuRow(int row);
     CMenu* menu = nullptr;
     CMenuListModel menuListModel;
+
+    // Start-up: the first page follows the now-playing page's decision on
+    // the first MPD status; until then every page is hidden.
+    void setupStartUpPage();
+    bool anyPageShown() const;
+private slots:
+    void slotShowStartUpPlayer();
 };

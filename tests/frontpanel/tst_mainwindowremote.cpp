@@ -231,6 +231,9 @@ void TestMainWindowRemote::initTestCase()
                              kMpdStartMs);
     QTRY_VERIFY_WITH_TIMEOUT(!mpc({QStringLiteral("status")}).contains(QStringLiteral("Updating")),
                              kMpdStartMs);
+    // MPD was not playing: its first status showed the first page, the
+    // browser at the disks, before the cases begin.
+    QTRY_VERIFY_WITH_TIMEOUT(page()->startUpDecided() && !browser()->isHidden(), kMpdStartMs);
 
     m_hddEntries = mpdEntries(kHdd);
     QVERIFY(m_hddEntries > 12); // more than one page of the browser
