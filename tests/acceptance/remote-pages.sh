@@ -12,12 +12,12 @@
 #           "," and "=") are typed on the on-screen keyboard and the share
 #           is mounted (mount.cifs stand-in, which checks them against
 #           smbd), the password in no log; play/pause toggles MPD while the
-#           keyboard is open; on the network page the chooser's network is
-#           chosen and its pass phrase typed on the dialog's own keyboard
-#           reaches wpa_supplicant; an update archive on a real loop-device
-#           USB disk, in a folder named d'$(touch /tmp/PWNED)', runs its
-#           update script and the shutdown after success, and /tmp/PWNED
-#           never appears; the shutdown page shuts down (stand-in); the Exit
+#           keyboard is open; an update archive on a real loop-device USB
+#           disk, in a folder named d'$(touch /tmp/PWNED)', runs its update
+#           script and the shutdown after success, and /tmp/PWNED never
+#           appears; the shutdown page shuts down (stand-in); on the network
+#           page the chooser's network is chosen and its pass phrase typed
+#           on the dialog's own keyboard reaches wpa_supplicant; the Exit
 #           entry brings the now-playing page back.
 #   random: random key lines for a minute over every page: the program runs
 #           on and reads the panel, then play/pause still toggles MPD.
@@ -457,9 +457,9 @@ case_pages() {
     language_by_keys
     share_search_by_keys
     share_mount_by_keys
-    wifi_by_keys
     update_by_keys
     shutdown_by_keys
+    wifi_by_keys
     press "$kUp" "$kListEntries"
     press "$kDown" "$kEntryExit"
     check "Exit brings the now-playing page back" settled_press "$kOk"
@@ -533,6 +533,7 @@ wifi_by_keys() {
     check "the link and the address set-up are reported" wait_until "$kLinkSeconds" boxes_over 2
     check "the pass phrase is in no log" \
         sh -c "! grep -qF \"$kWifiPhrase\" /tmp/zorvik.out /tmp/zorvik.err $kStandins"
+    press "$kMenu"
 }
 
 # ---- the random case -------------------------------------------------------------------
