@@ -112,6 +112,9 @@ shoot_pages() {
 # turn of the wheel over it (the box takes the wheel without the focus);
 # true once entry INDEX is stored.
 choose_next_language() {
+    # The language page must be painted under the pointer first: a wheel
+    # turn over a page still being shown goes nowhere.
+    wait_until "$kScreenTimeout" screen_settled
     xdotool mousemove $kLanguageBox click 5
     wait_until 5 stored_language "$1"
 }
