@@ -1,0 +1,588 @@
+#!/bin/bash
+# The settings pages, the share page, the Wi-Fi chooser and the on-screen
+# keyboards worked with the remote alone: key lines written to the front
+# panel's pty, in the sandbox under Xvfb with a real MPD, a real Samba
+# server (--smbd) and wlan0 (--wifi, scan rows from the stand-in socket).
+#
+#   pages:  one program run. From the now-playing page the keys reach the
+#           settings menu; the language page stores Simplified Chinese and
+#           English again; on the share page the server's address is typed
+#           digit by digit into the IP edit and searched (smbclient asks the
+#           server), the user name and the password (a quote, blanks, ";",
+#           "," and "=") are typed on the on-screen keyboard and the share
+#           is mounted (mount.cifs stand-in, which checks them against
+#           smbd), the password in no log; play/pause toggles MPD while the
+#           keyboard is open; an update archive on a real loop-device USB
+#           disk, in a folder named d'$(touch /tmp/PWNED)', runs its update
+#           script and the shutdown after success, and /tmp/PWNED never
+#           appears; the shutdown page shuts down (stand-in); on the network
+#           page the chooser's network is chosen and its pass phrase typed
+#           on the dialog's own keyboard reaches wpa_supplicant; the Exit
+#           entry brings the now-playing page back.
+#   random: random key lines for a minute over every page: the program runs
+#           on and reads the panel, then play/pause still toggles MPD.
+#
+# The reader decodes a key by the page that has the remote focus when the
+# line comes; where a key opens or closes a page or a dialog, the script
+# waits until the screen shows it before it writes the next line.
+#
+#   remote-pages.sh BUILD_DIR [CASE...]
+set -uo pipefail
+# shellcheck source=tests/acceptance/lib.sh
+. "$(dirname "$0")/lib.sh"
+acceptance_init "$@"
+
+readonly kConfig=/opt/zorvik/config.ini
+readonly kStandins=/run/standins.log
+readonly kPanelOut=/tmp/panel.out
+readonly kShotDir=screenshots
+readonly kAlbum="Music/HDD1/Sine Tones 44k"
+readonly kMpdSeconds=30
+readonly kReadySeconds=40
+readonly kScreenSeconds=20
+readonly kSearchSeconds=30
+readonly kUpdateSeconds=60
+readonly kMountSeconds=20
+readonly kStateSeconds=3
+# The now-playing page decides play or pause from the status it polled
+# last (every 0.5 s); nothing outside shows that poll.
+readonly kStatusPollSeconds=1.5
+readonly kRandomSeconds=60
+readonly kRandomLinePause=0.02
+readonly kServer=192.168.077.001
+readonly kWifiName=ZorvikNet
+readonly kWifiPhrase="kv's net;8,=x"
+readonly kWpaBehaviour=/run/wpa-peer.json
+readonly kWpaLog=/run/wpa-peer.log
+readonly kWpaSocket=/var/run/wpa_supplicant/wlan0
+readonly kLinkSeconds=40
+readonly kUser=zuser
+readonly kPassword=" it's a;b,c=d "
+readonly kScreenMiddleX=960 kScreenMiddleY=540
+readonly kImage=/tmp/pages-usb.img
+readonly kStick=/media/sdz1
+readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
+
+# Remote key numbers.
+readonly kUp=10 kDown=12 kLeft=9 kRight=6 kOk=92 kMenu=77 kPlayPause=94
+# The settings list's entries.
+readonly kEntryNetwork=0 kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
+readonly kListEntries=7
+
+fixture=$source_dir/tests/fixtures/loopdisk.sh
+loop=
+panel_reader=
+sampler=
+
+# ---- keys ----------------------------------------------------------------------
+
+key() {
+    printf '%s\n' "$1" >/tmp/panel
+}
+
+# press KEY [COUNT]: COUNT short presses of remote key KEY.
+press() {
+    local i
+    for ((i = 0; i < ${2:-1}; i++)); do
+        key "ir_down($1)"
+        key "ir_up($1)"
+    done
+}
+
+# The titles of the program's windows on the screen; a box without a title
+# of its own shows the program's name.
+window_titles() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        xdotool getwindowname "$window" 2>/dev/null
+    done
+}
+
+window_shown() {
+    window_titles | grep -qxF "$1"
+}
+
+window_count() {
+    window_titles | grep -cxF "$1"
+}
+
+window_count_is() {
+    [ "$(window_count "$1")" -eq "$2" ]
+}
+
+window_gone() {
+    ! window_shown "$1"
+}
+
+# settled_press KEY: a key that changes what the main window shows; returns
+# once the screen has changed and settled.
+settled_press() {
+    local before
+    before=$(shoot)
+    press "$1"
+    wait_until "$kScreenSeconds" screen_differs "$before" 1920x1080+0+0 &&
+        wait_until "$kScreenSeconds" screen_settled
+}
+
+# window_press KEY NAME: a key that opens the top-level window NAME.
+window_press() {
+    press "$1"
+    wait_until "$kScreenSeconds" window_shown "$2"
+}
+
+# closing_press KEY NAME: a key that closes the top-level window NAME; the
+# dialog's modal run ends with its window.
+closing_press() {
+    press "$1"
+    wait_until "$kScreenSeconds" window_gone "$2" && wait_until "$kScreenSeconds" screen_settled
+}
+
+# Without a window manager the X input focus stays where the last closed
+# pop-up left it; the main window gets it back, as a window manager would
+# give it, so that an edit the remote enters shows its selected place.
+focus_main_window() {
+    xdotool search --onlyvisible --name '^MainWindow$' windowfocus --sync
+}
+
+# open_entry N: on the settings list, the list's entry N and its page.
+open_entry() {
+    press "$kUp" "$kListEntries"
+    press "$kDown" "$1"
+    press "$kOk"
+}
+
+keep_shot() {
+    wait_until "$kScreenSeconds" screen_settled
+    cp "$(shoot)" "$build_dir/$kShotDir/remote-pages-$1.png"
+}
+
+# ---- the on-screen keyboard's key grid -------------------------------------------
+
+# The shared keyboard keeps its remote focus from one opening to the next.
+grid_row=0
+grid_column=0
+readonly kGridRowKeys=(13 14 14 12 12 7)
+# The characters of rows 1 to 4 from column 1 on (column 0 types none).
+readonly kGridRows=('' '1234567890-=' "qwertyuiop[]\\" "asdfghjkl;'" 'zxcvbnm,./' '')
+readonly kSpaceRow=5 kSpaceColumn=2
+
+# Prints the row and column of character $1.
+grid_place() {
+    local row i
+    if [ "$1" = ' ' ]; then
+        echo "$kSpaceRow $kSpaceColumn"
+        return 0
+    fi
+    for row in 1 2 3 4; do
+        for ((i = 0; i < ${#kGridRows[row]}; i++)); do
+            if [ "${kGridRows[row]:i:1}" = "$1" ]; then
+                echo "$row $((i + 1))"
+                return 0
+            fi
+        done
+    done
+    return 1
+}
+
+# Types TEXT on the open keyboard: down the rows (the column comes left on
+# a shorter row, as the grid does), along the row, OK.
+type_on_keyboard() {
+    local text=$1 k row column
+    for ((k = 0; k < ${#text}; k++)); do
+        read -r row column <<<"$(grid_place "${text:k:1}")"
+        while [ "$grid_row" -ne "$row" ]; do
+            press "$kDown"
+            grid_row=$(((grid_row + 1) % ${#kGridRowKeys[@]}))
+            while [ "$grid_column" -ge "${kGridRowKeys[grid_row]}" ]; do
+                grid_column=$((grid_column - 1))
+            done
+        done
+        while [ "$grid_column" -lt "$column" ]; do
+            press "$kRight"
+            grid_column=$((grid_column + 1))
+        done
+        while [ "$grid_column" -gt "$column" ]; do
+            press "$kLeft"
+            grid_column=$((grid_column - 1))
+        done
+        press "$kOk"
+    done
+}
+
+# The places of a dotted address as an address edit shows it: each group
+# left-aligned in its three places, blanks after ("77" is "77 ").
+address_places() {
+    local group places=
+    local IFS=.
+    for group in $1; do
+        places+=$(printf '%-3s' "$group")
+    done
+    echo "$places"
+}
+
+# Types the dotted address TO (three digits a group) into an address edit
+# in its digit mode that shows FROM (default: empty): left to the first
+# place, then each place stepped up to its digit (up goes blank, 0, 1 ...
+# 9, blank), right to the next place, over the dots.
+type_address() {
+    local to=${1//./} from k now want
+    from=$(address_places "${2:-...}")
+    press "$kLeft" $((${#to} + 3))
+    for ((k = 0; k < ${#to}; k++)); do
+        now=${from:k:1}
+        want=${to:k:1}
+        [ "$now" != ' ' ] && [ -n "$now" ] || now=-1
+        press "$kUp" $(((want - now + 11) % 11))
+        [ "$k" -eq $((${#to} - 1)) ] || press "$kRight"
+    done
+}
+
+# ---- MPD -------------------------------------------------------------------------
+
+mpd_state() {
+    mpc status 2>/dev/null | sed -n 's/^\[\([a-z]*\)\].*/\1/p'
+}
+
+state_is() {
+    [ "$(mpd_state)" = "$1" ]
+}
+
+# ---- set-up ------------------------------------------------------------------------
+
+start_with_queue() {
+    printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\nwireless_enable=true\n' >"$kConfig"
+    chmod 600 "$kConfig"
+    mkdir -p "$shots" "$build_dir/$kShotDir"
+    : >"$kPanelOut"
+    cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
+    panel_reader=$!
+    start_zorvik
+    check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
+    mpc -q update --wait
+    mpc -q clear
+    mpc -q add "$kAlbum"
+    mpc -q play && mpc -q pause
+    check "the program reads the panel" wait_until "$kReadySeconds" holds_panel
+    check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
+    check "the main window is shown" wait_until "$kReadySeconds" main_window_shown
+    back_to_now_playing
+    check "the now-playing page settles" wait_until "$kScreenSeconds" screen_settled
+}
+
+end_case() {
+    [ -z "$sampler" ] || kill "$sampler" 2>/dev/null
+    stop_zorvik
+    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
+    remove_stick
+    finish_case
+}
+
+make_stick() {
+    loop=$("$fixture" create "$kImage" 64 1) &&
+        "$fixture" node "$loop" 1 sdz1 && "$fixture" mkfs "$loop" 1 STICK &&
+        mkdir -p "$kStick" && mount /dev/sdz1 "$kStick" || return 1
+    local src
+    src=$(mktemp -d /tmp/src.XXXXXX)
+    mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
+    printf '#!/bin/sh\necho update-line-1\npwd > /tmp/update-ran\n' >"$src/Lurano_by_JKV/update.sh"
+    chmod 755 "$src/Lurano_by_JKV/update.sh"
+    tar -czf "$src/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz" -C "$src" Lurano_by_JKV
+    touch "$src/Lurano_by_JKV_QEL/4.line"
+    mkdir -p "$kFolder"
+    tar -czf "$kFolder/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
+}
+
+remove_stick() {
+    umount "$kStick" 2>/dev/null
+    [ -z "$loop" ] || "$fixture" remove "$loop"
+    loop=
+}
+
+# smbclient records its calls and runs.
+record_smbclient() {
+    install -m 755 "$source_dir/tests/standins/passthrough.sh" /usr/local/bin/smbclient
+}
+
+# Every command line in the sandbox, sampled until the case ends.
+sample_command_lines() {
+    while :; do
+        cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\0' ' '
+        echo
+        sleep 0.02
+    done >/run/cmdlines &
+    sampler=$!
+}
+
+# ---- the pages case ------------------------------------------------------------------
+
+# From the now-playing page: the song-list button opens the browser at the
+# song's folder, the menu key puts the focus on the menu bar's disk button,
+# right goes on to the settings button (no share or USB disk is linked yet).
+now_playing_to_settings() {
+    press "$kMenu"
+    check "OK on the song-list button opens the browser" settled_press "$kOk"
+    check "the menu key gives the focus to the menu bar" settled_press "$kMenu"
+    press "$kRight"
+    check "OK on the settings button opens the settings menu" settled_press "$kOk"
+    keep_shot settings
+}
+
+# The notice of a shutdown stays half a minute; the box would be off by
+# then. Escape over it closes it, so that the keys go on.
+close_notice() {
+    wait_until "$kScreenSeconds" window_shown zorvik || return 1
+    keep_shot "$1"
+    xdotool mousemove "$kScreenMiddleX" "$kScreenMiddleY" key Escape
+    wait_until "$kScreenSeconds" window_gone zorvik
+}
+
+shutdown_by_keys() {
+    : >"$kStandins"
+    open_entry "$kEntryShutdown"
+    # The focus starts on Cancal; left goes round to Shutdown.
+    press "$kLeft"
+    press "$kOk"
+    check "the shutdown page shuts down" wait_until "$kScreenSeconds" grep -q "^shutdown '-h' 'now'" "$kStandins"
+    check "the notice shows" close_notice shutdown-notice
+    press "$kMenu"
+}
+
+stored_language() {
+    grep -q "^language=$1\$" "$kConfig" && [ "$(stat -c %a "$kConfig")" = 600 ]
+}
+
+language_by_keys() {
+    open_entry "$kEntryLanguage"
+    # OK opens the languages' list, down moves to the next one, OK takes it.
+    press "$kOk"
+    press "$kDown"
+    press "$kOk"
+    check "Simplified Chinese is stored, 600" wait_until "$kScreenSeconds" stored_language 1
+    keep_shot language-zh
+    press "$kOk"
+    press "$kUp"
+    press "$kOk"
+    check "English is stored again" wait_until "$kScreenSeconds" stored_language 0
+    press "$kMenu"
+}
+
+update_by_keys() {
+    ln -sfn "$kStick" /opt/media/usb/sdz1
+    : >"$kStandins"
+    open_entry "$kEntryUpdate"
+    # The question's first button is Ok.
+    check "OK on the update button asks" window_press "$kOk" zorvik
+    press "$kOk"
+    check "the update script ran in its folder" \
+        wait_until "$kUpdateSeconds" grep -qx /tmp/Lurano_by_JKV_QEL/Lurano_by_JKV /tmp/update-ran
+    check "the success box shows" wait_until "$kScreenSeconds" window_shown zorvik
+    check "no shutdown before the box is answered" sh -c "! grep -q '^shutdown' $kStandins"
+    press "$kOk"
+    check "the shutdown after success" wait_until "$kScreenSeconds" grep -q "^shutdown '-h' 'now'" "$kStandins"
+    check "the notice shows" close_notice update-notice
+    check "the menu key closes the update dialog" closing_press "$kMenu" Dialog
+    press "$kMenu"
+    check "the archive's folder name ran nothing" test ! -e /tmp/PWNED
+}
+
+# The table's rows are drawn at the top of the share page.
+share_rows_shown() {
+    screen_differs "$1" 800x80+80+230
+}
+
+share_search_by_keys() {
+    local before
+    : >"$kStandins"
+    open_entry "$kEntryShare"
+    # Left goes round from Serach to the IP edit; OK starts its digit mode,
+    # which shows the edit's first place selected.
+    press "$kLeft"
+    check "the main window has the input focus" focus_main_window
+    check "OK on the IP edit selects its first place" settled_press "$kOk"
+    type_address "$kServer"
+    # OK ends the digit mode; right goes round to Serach.
+    press "$kOk"
+    press "$kRight"
+    before=$(shoot)
+    press "$kOk"
+    check "the typed address is searched with smbclient" \
+        wait_until "$kSearchSeconds" grep -q "^smbclient '-L' '192.168.77.1'" "$kStandins"
+    check "the server's shares are listed" wait_until "$kSearchSeconds" share_rows_shown "$before"
+    check "the search is over" wait_until "$kScreenSeconds" screen_settled
+    keep_shot share-found
+}
+
+private_mounted() {
+    grep -q " /mpd/smb/192.168.77.1/Private " /proc/self/mountinfo
+}
+
+secret_nowhere() {
+    ! grep -qF "a;b,c=d" /tmp/zorvik.out /tmp/zorvik.err "$kStandins" /run/cmdlines
+}
+
+share_mount_by_keys() {
+    : >"$kStandins"
+    # The second row is Private; OK on its check box asks for credentials.
+    press "$kDown" 2
+    check "OK on the share asks for credentials" window_press "$kOk" Dialog
+    check "OK on the user name opens the keyboard" window_press "$kOk" "Virtual Keyboard"
+    type_on_keyboard "$kUser"
+    press "$kPlayPause"
+    check "play/pause plays while the keyboard is open" wait_until "$kStateSeconds" state_is playing
+    check "the menu key closes the keyboard" closing_press "$kMenu" "Virtual Keyboard"
+    press "$kDown"
+    check "OK on the password opens the keyboard" window_press "$kOk" "Virtual Keyboard"
+    type_on_keyboard "$kPassword"
+    keep_shot password-typed
+    press "$kPlayPause"
+    check "play/pause pauses while the keyboard is open" wait_until "$kStateSeconds" state_is paused
+    check "the menu key closes the keyboard again" closing_press "$kMenu" "Virtual Keyboard"
+    press "$kDown"
+    check "OK on the dialog's OK closes it" closing_press "$kOk" Dialog
+    check "the share is mounted" wait_until "$kMountSeconds" private_mounted
+    check "with the typed credentials" grep -q "^mount.cifs '//192.168.77.1/Private' " "$kStandins"
+    check "the password is in no command line and no log" secret_nowhere
+    keep_shot share-mounted
+    press "$kMenu"
+}
+
+case_pages() {
+    # The disk's uevents come before the program starts.
+    check "a USB disk with an update archive" make_stick
+    check "a Wi-Fi network in the scan" start_wpa_peer
+    record_smbclient
+    sample_command_lines
+    start_with_queue
+    now_playing_to_settings
+    language_by_keys
+    share_search_by_keys
+    share_mount_by_keys
+    update_by_keys
+    shutdown_by_keys
+    wifi_by_keys
+    press "$kUp" "$kListEntries"
+    press "$kDown" "$kEntryExit"
+    check "Exit brings the now-playing page back" settled_press "$kOk"
+    keep_shot back
+    check "the program runs on" zorvik_running
+    end_case
+}
+
+# ---- the network page ------------------------------------------------------------
+
+# The wpa_supplicant control socket answered by the stand-in: one WPA2
+# network in the scan; the link comes up when the test says so.
+start_wpa_peer() {
+    mkdir -p "$(dirname "$kWpaSocket")"
+    wpa_behaviour DISCONNECTED
+    python3 "$source_dir/tests/standins/wpa-peer.py" "$kWpaSocket" "$kWpaBehaviour" "$kWpaLog" &
+    wait_until "$kScreenSeconds" test -S "$kWpaSocket"
+}
+
+wpa_behaviour() {
+    printf '{"networks": [{"ssid": "%s", "bssid": "02:00:00:00:01:01", "freq": 2412, "level": -40,
+  "flags": "[WPA2-PSK-CCMP][ESS]"}], "status": "wpa_state=%s\\nssid=%s\\nbssid=02:00:00:00:01:01\\n"}\n' \
+        "$kWifiName" "$1" "$kWifiName" >"$kWpaBehaviour"
+}
+
+# boxes_over N: N boxes without a title of their own have shown (each a
+# window of its own) and none shows now.
+boxes_seen=
+boxes_over() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" = zorvik ] || continue
+        case " $boxes_seen " in *" $window "*) ;; *) boxes_seen+=" $window" ;; esac
+    done
+    # shellcheck disable=SC2086 # the ids, one word each
+    set -- $boxes_seen "$1"
+    [ $# -gt "${!#}" ] && window_gone zorvik
+}
+
+phrase_sent() {
+    grep -qF "psk \"$kWifiPhrase\"" "$kWpaLog"
+}
+
+
+wifi_by_keys() {
+    open_entry "$kEntryNetwork"
+    # From the first wireless entry, down twice reaches the network button.
+    press "$kDown" 2
+    check "OK on the network button opens the chooser" window_press "$kOk" Dialog
+    check "the chooser lists the network" wait_until "$kScreenSeconds" grep -q '^BSS 0' "$kWpaLog"
+    check "the list settles" wait_until "$kScreenSeconds" screen_settled
+    # Down takes the first row; OK presses Connect.
+    press "$kDown"
+    press "$kOk"
+    check "the pass-phrase dialog opens" wait_until "$kScreenSeconds" window_count_is Dialog 2
+    check "OK on its edit opens its keyboard" window_press "$kOk" "Virtual Keyboard"
+    local shared_row=$grid_row shared_column=$grid_column
+    grid_row=0 grid_column=0
+    type_on_keyboard "$kWifiPhrase"
+    grid_row=$shared_row grid_column=$shared_column
+    keep_shot wifi-phrase
+    check "the menu key closes its keyboard" closing_press "$kMenu" "Virtual Keyboard"
+    # Down twice: the "show" box, then Okey.
+    press "$kDown" 2
+    press "$kOk"
+    check "the pass phrase goes to wpa_supplicant" wait_until "$kScreenSeconds" phrase_sent
+    wpa_behaviour COMPLETED
+    check "the chooser closes" wait_until "$kScreenSeconds" window_count_is Dialog 0
+    # Two boxes close themselves: the link is up, then the result of the
+    # wireless address set-up (no DHCP server for it here).
+    check "the link and the address set-up are reported" wait_until "$kLinkSeconds" boxes_over 2
+    check "the pass phrase is in no log" \
+        sh -c "! grep -qF \"$kWifiPhrase\" /tmp/zorvik.out /tmp/zorvik.err $kStandins"
+    press "$kMenu"
+}
+
+# ---- the random case -------------------------------------------------------------------
+
+readonly kRandomKeys=("$kUp" "$kDown" "$kLeft" "$kRight" "$kOk" "$kMenu" "$kPlayPause")
+
+# Random key lines for SECONDS: mostly whole presses, some lone downs and ups.
+random_keys() {
+    local deadline=$(($(date +%s) + $1)) code
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        code=${kRandomKeys[RANDOM % ${#kRandomKeys[@]}]}
+        case $((RANDOM % 8)) in
+        0) key "ir_down($code)" ;;
+        1) key "ir_up($code)" ;;
+        *) press "$code" ;;
+        esac
+        sleep "$kRandomLinePause"
+    done
+}
+
+play_pause_toggles() {
+    local from=$1 to=$2
+    mpc -q "$from"
+    sleep "$kStatusPollSeconds"
+    press "$kPlayPause"
+    wait_until "$kStateSeconds" state_is "$to"
+}
+
+case_random() {
+    local seed=${ZORVIK_RANDOM_SEED:-$$}
+    echo "# random keys, seed $seed"
+    RANDOM=$seed
+    start_with_queue
+    random_keys "$kRandomSeconds"
+    check "the program runs on" zorvik_running
+    check "it still reads the panel" holds_panel
+    check "then play/pause plays" play_pause_toggles pause playing
+    check "and pauses" play_pause_toggles play paused
+    keep_shot random-end
+    end_case
+}
+
+if inside_sandbox; then
+    "case_$2"
+fi
+
+cases=("${@:2}")
+[ ${#cases[@]} -gt 0 ] || cases=(pages random)
+for name in "${cases[@]}"; do
+    run_case --xvfb --smbd --wifi -- "$name"
+done
+finish_cases
