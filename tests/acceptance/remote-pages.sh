@@ -270,7 +270,7 @@ start_with_queue() {
 }
 
 end_case() {
-    [ -z "$sampler" ] || kill "$sampler" 2>/dev/null
+    stop_sampler
     stop_zorvik
     [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
     remove_stick
@@ -311,6 +311,11 @@ sample_command_lines() {
         sleep 0.02
     done >/run/cmdlines &
     sampler=$!
+}
+
+stop_sampler() {
+    [ -z "$sampler" ] || { kill "$sampler" 2>/dev/null; wait "$sampler" 2>/dev/null; }
+    sampler=
 }
 
 # ---- the pages case ------------------------------------------------------------------
@@ -416,7 +421,9 @@ private_mounted() {
     grep -q " /mpd/smb/192.168.77.1/Private " /proc/self/mountinfo
 }
 
+# The sampler stops first: it would see this check's own grep.
 secret_nowhere() {
+    stop_sampler
     ! grep -qF "a;b,c=d" /tmp/zorvik.out /tmp/zorvik.err "$kStandins" /run/cmdlines
 }
 
