@@ -134,7 +134,10 @@ window_press() {
 # dialog's modal run ends with its window.
 closing_press() {
     press "$1"
-    wait_until "$kScreenSeconds" window_gone "$2" && wait_until "$kScreenSeconds" screen_settled
+    wait_until "$kScreenSeconds" window_gone "$2" || return 1
+    # Painting after it is waited for, not checked: while MPD plays the
+    # player bar's title may scroll and the screen never stands still.
+    wait_until "$kScreenSeconds" screen_settled || true
 }
 
 # Without a window manager the X input focus stays where the last closed
