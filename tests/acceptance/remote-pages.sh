@@ -418,8 +418,12 @@ private_mounted() {
     grep -q " /mpd/smb/192.168.77.1/Private " /proc/self/mountinfo
 }
 
+# On failure prints where the password showed, the password itself masked.
 secret_nowhere() {
-    ! grep -qF "a;b,c=d" /tmp/zorvik.out /tmp/zorvik.err "$kStandins" /run/cmdlines
+    local files=(/tmp/zorvik.out /tmp/zorvik.err "$kStandins" /run/cmdlines)
+    grep -qF "a;b,c=d" "${files[@]}" || return 0
+    grep -o '.\{0,120\}a;b,c=d.\{0,40\}' "${files[@]}" | sed 's/a;b,c=d/<password>/g' | sort -u | head -5
+    return 1
 }
 
 share_mount_by_keys() {
