@@ -272,7 +272,7 @@ start_with_queue() {
 }
 
 end_case() {
-    [ -z "$sampler" ] || kill "$sampler" 2>/dev/null
+    stop_sampler
     stop_zorvik
     [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
     remove_stick
@@ -313,6 +313,11 @@ sample_command_lines() {
         sleep 0.02
     done >/run/cmdlines &
     sampler=$!
+}
+
+stop_sampler() {
+    [ -z "$sampler" ] || { kill "$sampler" 2>/dev/null; wait "$sampler" 2>/dev/null; }
+    sampler=
 }
 
 # ---- the pages case ------------------------------------------------------------------
@@ -418,12 +423,10 @@ private_mounted() {
     grep -q " /mpd/smb/192.168.77.1/Private " /proc/self/mountinfo
 }
 
-# On failure prints where the password showed, the password itself masked.
+# The sampler stops first: it would see this check's own grep.
 secret_nowhere() {
-    local files=(/tmp/zorvik.out /tmp/zorvik.err "$kStandins" /run/cmdlines)
-    grep -qF "a;b,c=d" "${files[@]}" || return 0
-    grep -o '.\{0,120\}a;b,c=d.\{0,40\}' "${files[@]}" | sed 's/a;b,c=d/<password>/g' | sort -u | head -5
-    return 1
+    stop_sampler
+    ! grep -qF "a;b,c=d" /tmp/zorvik.out /tmp/zorvik.err "$kStandins" /run/cmdlines
 }
 
 share_mount_by_keys() {
