@@ -16,9 +16,10 @@
 #           disk, in a folder named d'$(touch /tmp/PWNED)', runs its update
 #           script and the shutdown after success, and /tmp/PWNED never
 #           appears; the shutdown page shuts down (stand-in); on the network
-#           page the chooser's network is chosen and its pass phrase typed
-#           on the dialog's own keyboard reaches wpa_supplicant; the Exit
-#           entry brings the now-playing page back.
+#           page a manual wired address typed digit by digit and applied
+#           reaches eth0, then the chooser's network is chosen and its pass
+#           phrase typed on the dialog's own keyboard reaches wpa_supplicant;
+#           the Exit entry brings the now-playing page back.
 #   random: random key lines for a minute over every page: the program runs
 #           on and reads the panel, then play/pause still toggles MPD.
 #
@@ -540,8 +541,7 @@ wired_by_keys() {
     press "$kOk"
     check "the typed address reaches eth0" wait_until "$kScreenSeconds" wired_address_on_eth0
     check "the result box closes itself" wait_until "$kLinkSeconds" boxes_over 1
-    check "manual and the address are stored" \
-        grep -q '^wireline_manual=true$' "$kConfig"
+    check "Manual is stored" grep -q '^wireline_manual=true$' "$kConfig"
     # Down from Apply goes round to the first wireless entry.
     press "$kDown"
     press "$kMenu"
