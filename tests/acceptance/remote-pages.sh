@@ -16,9 +16,10 @@
 #           disk, in a folder named d'$(touch /tmp/PWNED)', runs its update
 #           script and the shutdown after success, and /tmp/PWNED never
 #           appears; the shutdown page shuts down (stand-in); on the network
-#           page the chooser's network is chosen and its pass phrase typed
-#           on the dialog's own keyboard reaches wpa_supplicant; the Exit
-#           entry brings the now-playing page back.
+#           page a manual wired address typed digit by digit and applied
+#           reaches eth0, then the chooser's network is chosen and its pass
+#           phrase typed on the dialog's own keyboard reaches wpa_supplicant;
+#           the Exit entry brings the now-playing page back.
 #   random: random key lines for a minute over every page: the program runs
 #           on and reads the panel, then play/pause still toggles MPD.
 #
@@ -56,6 +57,8 @@ readonly kWpaBehaviour=/run/wpa-peer.json
 readonly kWpaLog=/run/wpa-peer.log
 readonly kWpaSocket=/var/run/wpa_supplicant/wlan0
 readonly kLinkSeconds=40
+readonly kWiredAddress=192.168.077.050
+readonly kWiredApplied=192.168.77.50/24
 readonly kUser=zuser
 readonly kPassword=" it's a;b,c=d "
 readonly kScreenMiddleX=960 kScreenMiddleY=540
@@ -469,6 +472,7 @@ case_pages() {
     share_mount_by_keys
     update_by_keys
     shutdown_by_keys
+    wired_by_keys
     wifi_by_keys
     press "$kUp" "$kListEntries"
     press "$kDown" "$kEntryExit"
@@ -509,12 +513,50 @@ boxes_over() {
     [ $# -gt "${!#}" ] && window_gone zorvik
 }
 
+# The wired address the page shows: the one the start-up read from eth0.
+wired_address_stored() {
+    sed -n 's/^wireline_ipaddr=//p' "$kConfig"
+}
+
+wired_address_on_eth0() {
+    ip -4 addr show dev eth0 | grep -qF "inet $kWiredApplied "
+}
+
+# In the settings menu one walk goes over the ten wireless entries, then
+# the eight wired ones: down twelve times from the first reaches the wired
+# Manual, the next the address, four more Apply.
+wired_by_keys() {
+    local from
+    from=$(wired_address_stored)
+    check "the page shows eth0's address" test -n "$from"
+    open_entry "$kEntryNetwork"
+    press "$kDown" 12
+    check "OK on Manual checks it" settled_press "$kOk"
+    press "$kDown"
+    check "the main window has the input focus" focus_main_window
+    check "OK on the wired address selects its first place" settled_press "$kOk"
+    type_address "$kWiredAddress" "$from"
+    # The reader decodes the next line by the focus OK gives back.
+    check "OK ends the digits" settled_press "$kOk"
+    press "$kDown" 4
+    keep_shot wired-manual
+    boxes_seen=
+    press "$kOk"
+    check "the typed address reaches eth0" wait_until "$kScreenSeconds" wired_address_on_eth0
+    check "the result box closes itself" wait_until "$kLinkSeconds" boxes_over 1
+    check "Manual is stored" grep -q '^wireline_manual=true$' "$kConfig"
+    # Down from Apply goes round to the first wireless entry.
+    press "$kDown"
+    press "$kMenu"
+}
+
 phrase_sent() {
     grep -qF "psk \"$kWifiPhrase\"" "$kWpaLog"
 }
 
 
 wifi_by_keys() {
+    boxes_seen=
     open_entry "$kEntryNetwork"
     # From the first wireless entry, down twice reaches the network button.
     press "$kDown" 2
