@@ -246,3 +246,50 @@ touch_at() {
     sleep "$3"
     xdotool mouseup 1
 }
+
+# ---- shared fixtures ---------------------------------------------------------
+
+# Every command line in the sandbox, sampled into /run/cmdlines until
+# stop_sampler; a check for a secret stops it first, so that the sampler
+# does not see the check's own grep.
+sampler=
+sample_command_lines() {
+    while :; do
+        cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\0' ' '
+        echo
+        sleep 0.02
+    done >/run/cmdlines &
+    sampler=$!
+}
+
+stop_sampler() {
+    [ -z "$sampler" ] || { kill "$sampler" 2>/dev/null; wait "$sampler" 2>/dev/null; }
+    sampler=
+}
+
+# make_update_stick IMAGE STICK FOLDER: a USB stick on a loop device (IMAGE),
+# its partition /dev/sdz1 mounted at STICK, with the update archive in
+# FOLDER: an inner archive whose update.sh prints two lines and notes its
+# folder in /tmp/update-ran, and the progress marker 4.line.
+update_stick_loop=
+make_update_stick() {
+    local image=$1 stick=$2 folder=$3 fixture=$source_dir/tests/fixtures/loopdisk.sh src
+    update_stick_loop=$("$fixture" create "$image" 64 1) &&
+        "$fixture" node "$update_stick_loop" 1 sdz1 && "$fixture" mkfs "$update_stick_loop" 1 STICK &&
+        mkdir -p "$stick" && mount /dev/sdz1 "$stick" || return 1
+    src=$(mktemp -d /tmp/src.XXXXXX)
+    mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
+    printf '#!/bin/sh\necho update-line-1\necho update-line-2\npwd > /tmp/update-ran\n' >"$src/Lurano_by_JKV/update.sh"
+    chmod 755 "$src/Lurano_by_JKV/update.sh"
+    tar -czf "$src/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz" -C "$src" Lurano_by_JKV
+    touch "$src/Lurano_by_JKV_QEL/4.line"
+    mkdir -p "$folder"
+    tar -czf "$folder/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
+}
+
+# remove_update_stick STICK: unmounts it and gives its loop device back.
+remove_update_stick() {
+    umount "$1" 2>/dev/null
+    [ -z "$update_stick_loop" ] || "$source_dir/tests/fixtures/loopdisk.sh" remove "$update_stick_loop"
+    update_stick_loop=
+}

@@ -72,10 +72,7 @@ readonly kUp=10 kDown=12 kLeft=9 kRight=6 kOk=92 kMenu=77 kPlayPause=94
 readonly kEntryNetwork=0 kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
 readonly kListEntries=7
 
-fixture=$source_dir/tests/fixtures/loopdisk.sh
-loop=
 panel_reader=
-sampler=
 
 # ---- keys ----------------------------------------------------------------------
 
@@ -279,49 +276,13 @@ end_case() {
     stop_sampler
     stop_zorvik
     [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
-    remove_stick
+    remove_update_stick "$kStick"
     finish_case
-}
-
-make_stick() {
-    loop=$("$fixture" create "$kImage" 64 1) &&
-        "$fixture" node "$loop" 1 sdz1 && "$fixture" mkfs "$loop" 1 STICK &&
-        mkdir -p "$kStick" && mount /dev/sdz1 "$kStick" || return 1
-    local src
-    src=$(mktemp -d /tmp/src.XXXXXX)
-    mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
-    printf '#!/bin/sh\necho update-line-1\npwd > /tmp/update-ran\n' >"$src/Lurano_by_JKV/update.sh"
-    chmod 755 "$src/Lurano_by_JKV/update.sh"
-    tar -czf "$src/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz" -C "$src" Lurano_by_JKV
-    touch "$src/Lurano_by_JKV_QEL/4.line"
-    mkdir -p "$kFolder"
-    tar -czf "$kFolder/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
-}
-
-remove_stick() {
-    umount "$kStick" 2>/dev/null
-    [ -z "$loop" ] || "$fixture" remove "$loop"
-    loop=
 }
 
 # smbclient records its calls and runs.
 record_smbclient() {
     install -m 755 "$source_dir/tests/standins/passthrough.sh" /usr/local/bin/smbclient
-}
-
-# Every command line in the sandbox, sampled until the case ends.
-sample_command_lines() {
-    while :; do
-        cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\0' ' '
-        echo
-        sleep 0.02
-    done >/run/cmdlines &
-    sampler=$!
-}
-
-stop_sampler() {
-    [ -z "$sampler" ] || { kill "$sampler" 2>/dev/null; wait "$sampler" 2>/dev/null; }
-    sampler=
 }
 
 # ---- the pages case ------------------------------------------------------------------
@@ -461,7 +422,7 @@ share_mount_by_keys() {
 
 case_pages() {
     # The disk's uevents come before the program starts.
-    check "a USB disk with an update archive" make_stick
+    check "a USB disk with an update archive" make_update_stick "$kImage" "$kStick" "$kFolder"
     check "a Wi-Fi network in the scan" start_wpa_peer
     record_smbclient
     sample_command_lines

@@ -39,9 +39,6 @@ readonly kUpdateButton='481 418'    # update page's button
 readonly kShutdownButton='1242 575' # shutdown window's Shutdown
 readonly kCancelButton='1131 575'   # shutdown window's Cancal
 
-fixture=$source_dir/tests/fixtures/loopdisk.sh
-loop=
-
 entry() {
     echo "$kMenuX $((kMenuTop + $1 * kMenuStep))"
 }
@@ -59,26 +56,6 @@ tap() {
 
 stored_language() {
     grep -q "^language=$1\$" "$kConfig" && [ "$(stat -c %a "$kConfig")" = 600 ]
-}
-
-make_stick() {
-    loop=$("$fixture" create "$kImage" 64 1) &&
-        "$fixture" node "$loop" 1 sdz1 && "$fixture" mkfs "$loop" 1 STICK &&
-        mkdir -p "$kStick" && mount /dev/sdz1 "$kStick" || return 1
-    local src
-    src=$(mktemp -d /tmp/src.XXXXXX)
-    mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
-    printf '#!/bin/sh\necho update-line-1\necho update-line-2\npwd > /tmp/update-ran\n' >"$src/Lurano_by_JKV/update.sh"
-    chmod 755 "$src/Lurano_by_JKV/update.sh"
-    tar -czf "$src/Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz" -C "$src" Lurano_by_JKV
-    touch "$src/Lurano_by_JKV_QEL/4.line"
-    mkdir -p "$kFolder"
-    tar -czf "$kFolder/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
-}
-
-remove_stick() {
-    umount "$kStick" 2>/dev/null
-    [ -z "$loop" ] || "$fixture" remove "$loop"
 }
 
 # Shoots the browser, the now-playing page and the five settings pages in
@@ -130,7 +107,7 @@ case_settings() {
     mkdir -p "$shots" "$build_dir/$kShotDir"
     printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=77\nsotfvol=33\n' >"$kConfig"
     chmod 600 "$kConfig"
-    check "a USB disk with an update archive" make_stick
+    check "a USB disk with an update archive" make_update_stick "$kImage" "$kStick" "$kFolder"
     cat /tmp/panel >/tmp/panel.out &
     start_zorvik
     check "the panel gets the output line and its volume line" wait_until 10 panel_lines
@@ -172,7 +149,7 @@ case_settings() {
     keep_shot zh_hg-update-notice
     check "the archive's folder name ran nothing" test ! -e /tmp/PWNED
     check "the program runs on" zorvik_running
-    remove_stick
+    remove_update_stick "$kStick"
 }
 
 if inside_sandbox; then

@@ -44,16 +44,8 @@ scanned() {
     mpc -q ls "smb/ZORVIKNAS/Private" 2>/dev/null | grep -q "Album 09"
 }
 
-sample_command_lines() {
-    while :; do
-        cat /proc/[0-9]*/cmdline 2>/dev/null | tr '\0' ' '
-        echo
-        sleep 0.02
-    done >/run/cmdlines &
-    sampler=$!
-}
-
 secret_nowhere() {
+    stop_sampler
     ! grep -qF "a;b,c=d" /run/cmdlines /tmp/zorvik.out /tmp/zorvik.err /run/standins.log /run/mpd.log
 }
 
@@ -65,7 +57,6 @@ case_remount() {
     check "MPD was not started before the remount" test -z "$(pgrep -x mpd)"
     check "the server is linked into the media tree" wait_until "$kLinkSeconds" linked
     check "MPD's first scan holds the share's music" wait_until 30 scanned
-    kill "$sampler" 2>/dev/null
     check "the password is in no command line and no log" secret_nowhere
     check "the mount list stays private" test "$(stat -c %a /opt/zorvik/mount.ini)" = 600
     echo 1 >"$kProbeAnswer"
