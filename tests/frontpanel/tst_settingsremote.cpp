@@ -128,11 +128,8 @@ void TestSettingsRemote::initTestCase()
     // on an area that takes no keys.
     current_page = PageSettings;
     current_menu = kNoArea;
-    for (int i = 0; i < kKeyMs / kQuietMs && m_handled == 0; ++i) {
-        m_panel.line(kOkUp);
-        QTest::qWait(kQuietMs);
-    }
-    QVERIFY(m_handled > 0);
+    QVERIFY(m_panel.probeUntilRead(
+        kOkUp, [this] { return m_handled > 0; }, kKeyMs, kQuietMs));
 }
 
 void TestSettingsRemote::init()

@@ -115,11 +115,8 @@ void TestShareRemote::initTestCase()
     // with OK released, which the page only passes to the table's check box.
     current_page = PageSettings;
     current_menu = kNoArea;
-    for (int i = 0; i < kKeyMs / kQuietMs && m_handled == 0; ++i) {
-        m_panel.line(kOkUp);
-        QTest::qWait(kQuietMs);
-    }
-    QVERIFY(m_handled > 0);
+    QVERIFY(m_panel.probeUntilRead(
+        kOkUp, [this] { return m_handled > 0; }, kKeyMs, kQuietMs));
 }
 
 void TestShareRemote::cleanupTestCase()

@@ -5,7 +5,9 @@
 // time ("ir_down(12)", "ir_up(77)", ...).
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QList>
+#include <QTimer>
 #include <cerrno>
 #include <pty.h>
 #include <termios.h>
@@ -53,6 +55,20 @@ public:
             done += n;
         }
         return true;
+    }
+
+    // A reader drops what came before it started: writes the line `text`
+    // every stepMs until read() says a line arrived, for at most totalMs.
+    template <typename Read>
+    bool probeUntilRead(const QByteArray& text, Read read, int totalMs, int stepMs) const
+    {
+        for (int waited = 0; waited < totalMs && !read(); waited += stepMs) {
+            line(text);
+            QEventLoop pause;
+            QTimer::singleShot(stepMs, &pause, &QEventLoop::quit);
+            pause.exec();
+        }
+        return read();
     }
 
     // The micro-controller goes away: the reader sees the line end.
