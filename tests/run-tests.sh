@@ -42,7 +42,14 @@ if [ "$do_build" -eq 1 ]; then
         "$src/tests/setup/install-deps.sh"
     fi
     started=$SECONDS
-    cmake -S "$src" -B "$build" "${cmake_options[@]}"
+    # Ninja schedules the many small test programs better than make; a
+    # folder configured before keeps its generator. The tree only runs the
+    # tests: no debug information (options given after -- still win).
+    generator=()
+    if [ ! -e "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$src" -B "$build" "${generator[@]}" -DZORVIK_DEBUG_INFO=OFF "${cmake_options[@]}"
     cmake --build "$build" -j"$jobs"
     echo "=== build: $((SECONDS - started)) s"
 fi

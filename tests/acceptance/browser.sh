@@ -74,7 +74,7 @@ back_on_hdd1_first_page() {
 }
 
 keep_shot() {
-    cp "$(shoot)" "$build_dir/$kShotDir/$1"
+    save_screen "$build_dir/$kShotDir/$1"
     check "screenshot $1" test -s "$build_dir/$kShotDir/$1"
 }
 

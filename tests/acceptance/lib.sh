@@ -210,17 +210,32 @@ back_to_now_playing() {
 
 shots=/tmp/shots
 
-# shoot: a new screenshot; prints its path. Runs in command substitutions,
-# so the file name cannot come from a counter.
+# The whole screen, as the comparisons name it.
+readonly kWholeScreen=1920x1080+0+0
+
+# shoot: a new screenshot, a raw X window dump (xwd: a fifth of the time of
+# a PNG, and two dumps of the same screen are the same bytes); prints its
+# path. Runs in command substitutions, so the file name cannot come from a
+# counter.
 shoot() {
     local file
-    file=$(mktemp "$shots/XXXXXX.png")
-    import -window root "$file"
+    file=$(mktemp "$shots/XXXXXX.xwd")
+    xwd -root -silent >"$file"
     echo "$file"
 }
 
+# save_screen FILE.png: the screen as it is now, as a PNG.
+save_screen() {
+    convert "xwd:$(shoot)" "$1"
+}
+
 # same_region A B GEOMETRY: the two pictures agree there pixel for pixel.
+# Two dumps of the whole screen are compared byte for byte.
 same_region() {
+    if [ "$3" = "$kWholeScreen" ] && [ "${1##*.}" = xwd ] && [ "${2##*.}" = xwd ]; then
+        cmp -s "$1" "$2"
+        return
+    fi
     [ "$(compare -metric AE -extract "$3" "$1" "$2" null: 2>&1)" = 0 ]
 }
 
@@ -237,7 +252,14 @@ screen_settled() {
     local before
     before=$(shoot)
     sleep 0.3
-    same_region "$before" "$(shoot)" 1920x1080+0+0
+    same_region "$before" "$(shoot)" "$kWholeScreen"
+}
+
+# screen_changes BEFORE SECONDS: once the screen differs from BEFORE (a
+# screenshot taken before the action), waits for it to settle; each for
+# at most SECONDS. A settled screen alone may still be the one before.
+screen_changes() {
+    wait_until "$2" screen_differs "$1" "$kWholeScreen" && wait_until "$2" screen_settled
 }
 
 # touch X Y SECONDS: presses at X Y for SECONDS.
@@ -267,16 +289,16 @@ stop_sampler() {
     sampler=
 }
 
-# make_update_stick IMAGE STICK FOLDER: a USB stick on a loop device (IMAGE),
-# its partition /dev/sdz1 mounted at STICK, with the update archive in
-# FOLDER: an inner archive whose update.sh prints two lines and notes its
-# folder in /tmp/update-ran, and the progress marker 4.line.
-update_stick_loop=
+# make_update_stick STICK FOLDER: a USB stick's file system of its own (a
+# tmpfs in the sandbox's mount namespace; the update from a real disk on a
+# loop device is tst_updatedialog's) mounted at STICK, with the update
+# archive in FOLDER: an inner archive whose update.sh prints two lines and
+# notes its folder in /tmp/update-ran, and the progress marker 4.line. No
+# loop device, so the whole-program runs that use it share nothing with
+# the disk tests.
 make_update_stick() {
-    local image=$1 stick=$2 folder=$3 fixture=$source_dir/tests/fixtures/loopdisk.sh src
-    update_stick_loop=$("$fixture" create "$image" 64 1) &&
-        "$fixture" node "$update_stick_loop" 1 sdz1 && "$fixture" mkfs "$update_stick_loop" 1 STICK &&
-        mkdir -p "$stick" && mount /dev/sdz1 "$stick" || return 1
+    local stick=$1 folder=$2 src
+    mkdir -p "$stick" && mount -t tmpfs -o size=64m stick "$stick" || return 1
     src=$(mktemp -d /tmp/src.XXXXXX)
     mkdir -p "$src/Lurano_by_JKV" "$src/Lurano_by_JKV_QEL"
     printf '#!/bin/sh\necho update-line-1\necho update-line-2\npwd > /tmp/update-ran\n' >"$src/Lurano_by_JKV/update.sh"
@@ -287,9 +309,7 @@ make_update_stick() {
     tar -czf "$folder/Lurano_by_JKV_QEL.tar.gz" -C "$src" Lurano_by_JKV_QEL
 }
 
-# remove_update_stick STICK: unmounts it and gives its loop device back.
+# remove_update_stick STICK: unmounts it.
 remove_update_stick() {
     umount "$1" 2>/dev/null
-    [ -z "$update_stick_loop" ] || "$source_dir/tests/fixtures/loopdisk.sh" remove "$update_stick_loop"
-    update_stick_loop=
 }

@@ -58,7 +58,7 @@ save_when_settled() {
     check "the page shows the change" wait_until "$kScreenSeconds" page_differs "$1"
     check "the page comes to rest" wait_until "$kScreenSeconds" page_settled
     mkdir -p "$build_dir/$kShotDir"
-    import -window root "$build_dir/$kShotDir/nowplaying-$2.png"
+    save_screen "$build_dir/$kShotDir/nowplaying-$2.png"
     check "screenshot nowplaying-$2.png" test -s "$build_dir/$kShotDir/nowplaying-$2.png"
 }
 

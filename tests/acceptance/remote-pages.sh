@@ -12,8 +12,8 @@
 #           "," and "=") are typed on the on-screen keyboard and the share
 #           is mounted (mount.cifs stand-in, which checks them against
 #           smbd), the password in no log; play/pause toggles MPD while the
-#           keyboard is open; an update archive on a real loop-device USB
-#           disk, in a folder named d'$(touch /tmp/PWNED)', runs its update
+#           keyboard is open; an update archive on a USB stick (a file
+#           system of its own), in a folder named d'$(touch /tmp/PWNED)', runs its update
 #           script and the shutdown after success, and /tmp/PWNED never
 #           appears; the shutdown page shuts down (stand-in); on the network
 #           page a manual wired address typed digit by digit and applied
@@ -62,7 +62,6 @@ readonly kWiredApplied=192.168.77.50/24
 readonly kUser=zuser
 readonly kPassword=" it's a;b,c=d "
 readonly kScreenMiddleX=960 kScreenMiddleY=540
-readonly kImage=/tmp/pages-usb.img
 readonly kStick=/media/sdz1
 readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
 
@@ -120,8 +119,7 @@ settled_press() {
     local before
     before=$(shoot)
     press "$1"
-    wait_until "$kScreenSeconds" screen_differs "$before" 1920x1080+0+0 &&
-        wait_until "$kScreenSeconds" screen_settled
+    screen_changes "$before" "$kScreenSeconds"
 }
 
 # window_press KEY NAME: a key that opens the top-level window NAME.
@@ -156,7 +154,7 @@ open_entry() {
 
 keep_shot() {
     wait_until "$kScreenSeconds" screen_settled
-    cp "$(shoot)" "$build_dir/$kShotDir/remote-pages-$1.png"
+    save_screen "$build_dir/$kShotDir/remote-pages-$1.png"
 }
 
 # ---- the on-screen keyboard's key grid -------------------------------------------
@@ -422,7 +420,7 @@ share_mount_by_keys() {
 
 case_pages() {
     # The disk's uevents come before the program starts.
-    check "a USB disk with an update archive" make_update_stick "$kImage" "$kStick" "$kFolder"
+    check "a USB disk with an update archive" make_update_stick "$kStick" "$kFolder"
     check "a Wi-Fi network in the scan" start_wpa_peer
     record_smbclient
     sample_command_lines

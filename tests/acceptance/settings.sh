@@ -5,7 +5,7 @@
 # now-playing page are shot in English, Simplified and Traditional Chinese
 # (the language written to `language` at once, mode 600); the shutdown page
 # runs the shutdown stand-in and shows the notice; an update archive on a
-# real loop-device USB disk, in a folder named d'$(touch /tmp/PWNED)', runs
+# USB stick (a file system of its own), in a folder named d'$(touch /tmp/PWNED)', runs
 # its update script in its folder and asks for the shutdown after success,
 # and /tmp/PWNED never appears. Screenshots in
 # build/screenshots/settings-*.png.
@@ -23,7 +23,6 @@ readonly kScreenTimeout=8
 readonly kMpdSeconds=15
 readonly kUpdateSeconds=30
 readonly kTap=0.1
-readonly kImage=/tmp/settings-usb.img
 readonly kStick=/media/sdz1
 readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
 
@@ -45,13 +44,17 @@ entry() {
 
 keep_shot() {
     wait_until "$kScreenTimeout" screen_settled
-    cp "$(shoot)" "$build_dir/$kShotDir/settings-$1.png"
+    save_screen "$build_dir/$kShotDir/settings-$1.png"
     check "screenshot settings-$1.png" test -s "$build_dir/$kShotDir/settings-$1.png"
 }
 
+# tap X Y: a touch that changes the screen; returns once it has changed
+# and settled.
 tap() {
+    local before
+    before=$(shoot)
     touch_at "$1" "$2" "$kTap"
-    sleep 0.3
+    screen_changes "$before" "$kScreenTimeout"
 }
 
 stored_language() {
@@ -107,7 +110,7 @@ case_settings() {
     mkdir -p "$shots" "$build_dir/$kShotDir"
     printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=77\nsotfvol=33\n' >"$kConfig"
     chmod 600 "$kConfig"
-    check "a USB disk with an update archive" make_update_stick "$kImage" "$kStick" "$kFolder"
+    check "a USB disk with an update archive" make_update_stick "$kStick" "$kFolder"
     cat /tmp/panel >/tmp/panel.out &
     start_zorvik
     check "the panel gets the output line and its volume line" wait_until 10 panel_lines
@@ -136,8 +139,7 @@ case_settings() {
 
     : >"$kStandins"
     tap $(entry 3)
-    tap $kUpdateButton
-    check "the update asks" wait_until 10 screen_settled
+    check "the update asks" tap $kUpdateButton
     keep_shot zh_hg-update-question
     xdotool key Return
     check "the update script ran in its folder" wait_until "$kUpdateSeconds" grep -qx /tmp/Lurano_by_JKV_QEL/Lurano_by_JKV /tmp/update-ran

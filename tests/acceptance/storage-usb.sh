@@ -67,7 +67,7 @@ remove_disk() {
 }
 
 keep_shot() {
-    cp "$(shoot)" "$build_dir/$kShotDir/$1"
+    save_screen "$build_dir/$kShotDir/$1"
     check "screenshot $1" test -s "$build_dir/$kShotDir/$1"
 }
 
@@ -98,15 +98,19 @@ open_browser() {
     wait_until "$kScreenTimeout" screen_settled
     now_playing=$(shoot)
     touch_at $kSongListButton $kTap
-    wait_until "$kScreenTimeout" screen_differs "$now_playing" 1920x1080+0+0
-    wait_until "$kScreenTimeout" screen_settled
+    screen_changes "$now_playing" "$kScreenTimeout"
 }
 
-# Holds the USB button and takes the eject menu's first entry.
+# Holds the USB button and takes the eject menu's first entry; the screen
+# before that entry is taken is in menu_shot.
+menu_shot=
 eject_by_menu() {
+    local before
+    before=$(shoot)
     touch_at $kUsbButton $kHold
-    wait_until "$kScreenTimeout" screen_settled
+    screen_changes "$before" "$kScreenTimeout"
     keep_shot "storage-usb-$1-menu.png"
+    menu_shot=$(shoot)
     xdotool key Return
 }
 
@@ -185,14 +189,16 @@ case_forced() {
     check "the disk is linked" wait_until "$kLinkSeconds" linked
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     check "MPD's database holds the disk's songs" wait_until "$kMpdSeconds" usb_songs
+    # Playing before the program's start-up decision would bring its
+    # start-up question up over the browser.
+    sleep "$kStartUpDecisionSeconds"
     mpc -q clear
     mpc -q add "usb/sdz1/USB Album"
     mpc -q play
     check "MPD holds the disk" wait_until 5 sh -c 'fuser -m /media/sdz1/ 2>/dev/null | grep -q "$(pgrep -x mpd)"'
     : >"$kLog"
     eject_by_menu forced
-    check "the forced-eject question comes" wait_until "$kScreenTimeout" screen_settled
-    sleep 1
+    check "the forced-eject question comes" screen_changes "$menu_shot" "$kScreenTimeout"
     keep_shot storage-usb-forced-question.png
     check "the disk is still mounted" mounted
     xdotool key Return

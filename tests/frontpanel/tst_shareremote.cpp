@@ -54,6 +54,13 @@ void recordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         g_previousHandler(type, context, text);
 }
 
+// The keyboard is hidden and its modal loop has returned: the reader sends
+// keys to the page again (a key read in between still went to the keyboard).
+bool keyboardClosed()
+{
+    return !WidgetKeyboard::shared->isVisible() && current_page != PageKeyboard;
+}
+
 // The key that types a character (the keyboard unshifted).
 QString keyNameOf(QChar c)
 {
@@ -183,41 +190,46 @@ void TestShareRemote::credentialsTypedByRemoteMount()
     QTableView* table = m_page->ui->smbServerTable;
     QCOMPARE(table->currentIndex().data().toString(), QString::fromLatin1(kRow));
 
-    // Each step acts once the one before has shown its effect.
+    // Each step acts once the one before has shown its effect. The guard
+    // closes whatever modal box is left open should a step never come, so
+    // that the test fails instead of waiting in it.
+    ModalGuard guard(kSearchMs + kMountMs);
     QPointer<NewEdit> user;
     int step = 0;
     bool typedHidden = false;
-    whenTrue([this] { return m_page->passwordDialog && m_page->passwordDialog->isVisible(); },
-             [&] {
-                 user = m_page->passwordDialog->findChild<NewEdit*>(QStringLiteral("lineEditUserName"));
-                 step = 1;
-                 m_panel.line(kOk);
-             });
-    whenTrue([&] { return step == 1 && WidgetKeyboard::shared->isVisible(); },
-             [&] {
-                 step = 2;
-                 m_panel.lines(typingLines(QString::fromLatin1(kUser)));
-             });
-    whenTrue([&] { return step == 2 && !WidgetKeyboard::shared->isVisible(); },
-             [&] {
-                 step = 3;
-                 m_panel.lines({kDown, kOk});
-             });
-    whenTrue([&] { return step == 3 && WidgetKeyboard::shared->isVisible(); },
-             [&] {
-                 step = 4;
-                 auto* shown = WidgetKeyboard::shared->findChild<QLineEdit*>(QStringLiteral("edtInput"));
-                 typedHidden = shown && shown->echoMode() == QLineEdit::Password;
-                 m_panel.lines(typingLines(QString::fromLatin1(kPassword)));
-             });
-    whenTrue([&] { return step == 4 && !WidgetKeyboard::shared->isVisible(); },
-             [&] {
-                 step = 5;
-                 m_panel.lines({kDown, kOk});
-             });
+    guard.when([this] { return m_page->passwordDialog && m_page->passwordDialog->isVisible(); },
+               [&] {
+                   user = m_page->passwordDialog->findChild<NewEdit*>(QStringLiteral("lineEditUserName"));
+                   step = 1;
+                   m_panel.line(kOk);
+               });
+    guard.when([&] { return step == 1 && WidgetKeyboard::shared->isVisible(); },
+               [&] {
+                   step = 2;
+                   m_panel.lines(typingLines(QString::fromLatin1(kUser)));
+               });
+    guard.when([&] { return step == 2 && keyboardClosed(); },
+               [&] {
+                   step = 3;
+                   m_panel.lines({kDown, kOk});
+               });
+    guard.when([&] { return step == 3 && WidgetKeyboard::shared->isVisible(); },
+               [&] {
+                   step = 4;
+                   auto* shown = WidgetKeyboard::shared->findChild<QLineEdit*>(QStringLiteral("edtInput"));
+                   typedHidden = shown && shown->echoMode() == QLineEdit::Password;
+                   m_panel.lines(typingLines(QString::fromLatin1(kPassword)));
+               });
+    guard.when([&] { return step == 4 && keyboardClosed(); },
+               [&] {
+                   step = 5;
+                   m_panel.lines({kDown, kOk});
+               });
     m_panel.line(kOk);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_page->passwordDialog && !m_page->mountBusy() && m_page->mountCount == 1,
-                             kMountMs);
+    QTRY_VERIFY_WITH_TIMEOUT(guard.fired() ||
+                                 (!m_page->passwordDialog && !m_page->mountBusy() && m_page->mountCount == 1),
+                             kSearchMs + kMountMs);
+    QVERIFY2(!guard.fired(), qPrintable(QStringLiteral("stuck after step %1").arg(step)));
     keys({kOkUp});
     QCOMPARE(step, 5);
     QCOMPARE(user, nullptr); // the dialog is gone

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -74,6 +75,15 @@ private:
         QWidget* top = QApplication::activePopupWidget();
         if (!top)
             top = QApplication::activeModalWidget();
+        if (top) {
+            // What was left open tells which step never came.
+            QStringList texts;
+            for (const QLabel* label : top->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            qWarning("ModalGuard closes %s %s: %s", top->metaObject()->className(),
+                     qPrintable(top->objectName()), qPrintable(texts.join(QStringLiteral(" | "))));
+        }
         if (auto* dialog = qobject_cast<QDialog*>(top))
             dialog->reject();
         else if (top)
