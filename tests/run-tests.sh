@@ -8,7 +8,8 @@
 # sandbox are skipped when not run as root. --skip-label leaves out the
 # tests with that ctest label (e.g. slow-timer). --build-only installs,
 # configures and builds; --tests-only runs the tests of a folder built so.
-# Prints how long the build and the tests took.
+# Prints how long the build and the tests took. ZORVIK_JOBS: cores to use
+# (default: all); ZORVIK_TEST_SLOTS: ctest's -j (default: five for two cores).
 set -euo pipefail
 
 readonly kTestTimeout=300
@@ -57,6 +58,10 @@ fi
 started=$SECONDS
 cd "$build"
 rc=0
-ctest --output-on-failure --timeout "$kTestTimeout" -j"$jobs" "${ctest_options[@]}" || rc=$?
+# Five of ctest's slots for two cores: most tests mostly wait, and a test
+# takes a slot for every third of a core it keeps busy (tests/CMakeLists.txt),
+# so the tests side by side leave the cores some room for the timed checks.
+slots=${ZORVIK_TEST_SLOTS:-$(((5 * jobs + 1) / 2))}
+ctest --output-on-failure --timeout "$kTestTimeout" -j"$slots" "${ctest_options[@]}" || rc=$?
 echo "=== tests: $((SECONDS - started)) s"
 exit "$rc"

@@ -175,7 +175,9 @@ void installDocumentCallbacks()
 }
 } // namespace
 
-PLT_UPnP::PLT_UPnP(unsigned int port, bool multicast) : m_ssdpPort(port), m_multicast(multicast) {}
+// The port and the multicast switch are taken as the SDK takes them; the
+// library always uses SSDP port 1900 with multicast.
+PLT_UPnP::PLT_UPnP(unsigned int /*port*/, bool /*multicast*/) {}
 
 PLT_UPnP::~PLT_UPnP()
 {

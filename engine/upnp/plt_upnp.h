@@ -44,9 +44,6 @@ private:
     void stopLibrary();
     std::vector<NPT_Reference<PLT_DeviceHost>> devicesCopy() const;
 
-    // As given; the library always uses SSDP port 1900 with multicast.
-    const unsigned int m_ssdpPort;
-    const bool m_multicast;
     mutable std::mutex m_stateMutex;
     mutable std::mutex m_devicesMutex;
     std::vector<NPT_Reference<PLT_DeviceHost>> m_devices;

@@ -230,10 +230,11 @@ save_screen() {
 }
 
 # same_region A B GEOMETRY: the two pictures agree there pixel for pixel.
-# Two dumps of the whole screen are compared byte for byte.
+# Two dumps are compared row by row (xwd-same, a few milliseconds), other
+# pictures with ImageMagick.
 same_region() {
-    if [ "$3" = "$kWholeScreen" ] && [ "${1##*.}" = xwd ] && [ "${2##*.}" = xwd ]; then
-        cmp -s "$1" "$2"
+    if [ "${1##*.}" = xwd ] && [ "${2##*.}" = xwd ]; then
+        "$build_dir/tests/xwd-same" "$1" "$2" "$3"
         return
     fi
     [ "$(compare -metric AE -extract "$3" "$1" "$2" null: 2>&1)" = 0 ]

@@ -394,6 +394,9 @@ secret_nowhere() {
 
 share_mount_by_keys() {
     : >"$kStandins"
+    # From before the password is typed until the check: no command line of
+    # the mount may hold it (the program knows no password before).
+    sample_command_lines
     # The second row is Private; OK on its check box asks for credentials.
     press "$kDown" 2
     check "OK on the share asks for credentials" window_press "$kOk" Dialog
@@ -423,7 +426,6 @@ case_pages() {
     check "a USB disk with an update archive" make_update_stick "$kStick" "$kFolder"
     check "a Wi-Fi network in the scan" start_wpa_peer
     record_smbclient
-    sample_command_lines
     start_with_queue
     now_playing_to_settings
     language_by_keys

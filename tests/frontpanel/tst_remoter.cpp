@@ -23,8 +23,8 @@ namespace {
 const int kSignalWaitMs = 5000;
 const int kStartProbeMs = 20;
 const int kStartProbes = 250;
-// CPU share of the whole process allowed while the panel is dead: a reader
-// that spins takes a whole core.
+// CPU share of the reader's thread allowed while the panel is dead: a
+// reader that spins takes a whole core.
 const int kCpuWindowMs = 1000;
 const double kMaxCpuShare = 0.02;
 
@@ -33,11 +33,19 @@ bool inBoxSandbox()
     return geteuid() == 0 && sandbox::isInBox();
 }
 
-double processCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec now = {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// The CPU time of every thread of the process but the test's own (called
+// from it): the reader's. The test's event loop is left out, so that other
+// tests on the same cores (cold caches, late wake-ups) cannot push it over.
+double readerCpuSeconds()
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Every signal of the reader, recorded in the test's thread as
@@ -217,10 +225,10 @@ QStringList TestRemoter::drain()
 double TestRemoter::cpuShareOverWindow()
 {
     QElapsedTimer wall;
-    const double before = processCpuSeconds();
+    const double before = readerCpuSeconds();
     wall.start();
     QTest::qWait(kCpuWindowMs);
-    return (processCpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
+    return (readerCpuSeconds() - before) / (double(wall.nsecsElapsed()) / 1e9);
 }
 
 void TestRemoter::decodesLines_data()

@@ -517,6 +517,7 @@ def check_queries(checks, cp, avt, cm, rcs):
 
 def check_event_rate(checks, cp, avt):
     cp.events.clear()
+    started = time.monotonic()
     for n in range(25):
         cp.call(avt, "SetAVTransportURI", [("InstanceID", 0), ("CurrentURI", url_of(TRACK)),
                                           ("CurrentURIMetaData", "<x n=\"%d\">&amp;</x>" % n)])
@@ -527,14 +528,17 @@ def check_event_rate(checks, cp, avt):
                  parsed and all(v is not None for v in parsed))
     checks.check("no position or counter variable in LastChange",
                  all(not (NOT_IN_LASTCHANGE & set(v)) for v in parsed if v))
-    # Counted at arrival in every one-second window; two events sent apart
-    # may still arrive close together on a loaded machine, so the gap
-    # between arrivals is shown, not checked (the moderator's own test
-    # checks the spacing at the sender).
+    # The control point takes events in only while it pumps its loop, not
+    # during its own calls: events sent apart may be taken in together, so
+    # a count per second of arrival would fail a renderer that kept to the
+    # rate. Every event was sent between the first call and its arrival:
+    # at most the first one at once and one a fifth of a second after it
+    # (the moderator's own test checks the spacing at the sender).
     gaps = [b - a for a, b in zip(times, times[1:])]
-    most = max((sum(1 for u in times if t <= u < t + 1.0) for t in times), default=0)
-    checks.check("at most %d LastChange events per second (%d)" % (MAX_EVENTS_PER_SECOND, most),
-                 most <= MAX_EVENTS_PER_SECOND, gaps)
+    allowed = 1 + int((times[-1] - started) * MAX_EVENTS_PER_SECOND) if times else 0
+    checks.check("at most %d LastChange events per second (%d in %.2f s)"
+                 % (MAX_EVENTS_PER_SECOND, len(times), times[-1] - started if times else 0),
+                 len(times) <= allowed, gaps)
     last = [v.get("CurrentTrackMetaData") for v in parsed if v and "CurrentTrackMetaData" in v]
     checks.check("the last change arrives", last and last[-1] == '<x n="24">&amp;</x>', last[-1:])
 
