@@ -3,6 +3,7 @@
 #include "engine/cmpdidleloop.h"
 #include "engine/cmpdstart.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -15,6 +16,9 @@ namespace {
 const int kReconnectWithinMs = 3000 + 2500 + 1000;
 // A new MPD without a database scans the library first.
 const int kFirstScanMs = 60000;
+// An update's reports are all in once none has come for this long.
+const int kQuietMs = 500;
+const int kQuietBoundMs = 10000;
 
 bool mpdScans()
 {
@@ -83,6 +87,21 @@ void TestCmpdidleloop::updateAndExpectTwoMoreSignals()
     const int before = m_spy->count();
     QCOMPARE(shell(QStringLiteral("mpc -q update --wait")), 0);
     QTRY_VERIFY(m_spy->count() >= before + 1);
+    // The end's report may come a moment after the start's on a busy
+    // machine: the reports are counted once none has come for a while, so
+    // that a late one is not taken for the next update's.
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = m_spy->count();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (m_spy->count() != seen) {
+                seen = m_spy->count();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= kQuietMs;
+        }(),
+        kQuietBoundMs);
     QVERIFY2(m_spy->count() <= before + 2, qPrintable(QString::number(m_spy->count() - before)));
 }
 
