@@ -535,10 +535,10 @@ def check_event_rate(checks, cp, avt):
     # at most the first one at once and one a fifth of a second after it
     # (the moderator's own test checks the spacing at the sender).
     gaps = [b - a for a, b in zip(times, times[1:])]
-    allowed = 1 + int((times[-1] - started) * MAX_EVENTS_PER_SECOND) if times else 0
+    span = times[-1] - started if times else 0.0
+    allowed = 1 + int(span * MAX_EVENTS_PER_SECOND) if times else 0
     checks.check("at most %d LastChange events per second (%d in %.2f s)"
-                 % (MAX_EVENTS_PER_SECOND, len(times), times[-1] - started if times else 0),
-                 len(times) <= allowed, gaps)
+                 % (MAX_EVENTS_PER_SECOND, len(times), span), len(times) <= allowed, gaps)
     last = [v.get("CurrentTrackMetaData") for v in parsed if v and "CurrentTrackMetaData" in v]
     checks.check("the last change arrives", last and last[-1] == '<x n="24">&amp;</x>', last[-1:])
 
