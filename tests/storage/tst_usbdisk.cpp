@@ -553,6 +553,8 @@ void TestUsbDisk::forcedEjectEndsMpd()
 
     QVERIFY(m_usb->request("slotForciblyumount", QStringLiteral("sdz")));
     QVERIFY(m_usb->hideUsb.waitForCount(1, kForcedEjectMs));
+    // The links go just after the signal, in the worker's thread.
+    m_usb->settle();
     QTRY_COMPARE_WITH_TIMEOUT(m_mpd.state(), QProcess::NotRunning, kProcessMs);
     QVERIFY(!isMounted(1));
     QVERIFY(usbEntries().isEmpty());
