@@ -69,7 +69,7 @@ drag() {
 back_on_hdd1_first_page() {
     drag $kEmptyTop $kEmptyBottom
     drag $kEmptyTop $kEmptyBottom
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_settled "$kScreenTimeout"
     screen_matches "$hdd1" "$kRow2Region"
 }
 
@@ -97,22 +97,22 @@ start_browsing() {
     mpc -q update --wait
     check "the main window is shown" wait_until 10 main_window_shown
     back_to_now_playing
-    check "the now-playing page settles" wait_until "$kScreenTimeout" screen_settled
+    check "the now-playing page settles" wait_screen_settled "$kScreenTimeout"
     now_playing=$(shoot)
     # The player bar with the disk button travels with the browser: the
     # song-list button opens the browser first, at Music.
     touch_at $kSongListButton $kTap
-    check "the browser opens" wait_until "$kScreenTimeout" screen_differs "$now_playing" "$kRewindRegion"
-    wait_until "$kScreenTimeout" screen_settled
+    check "the browser opens" wait_screen_differs "$kScreenTimeout" "$now_playing" "$kRewindRegion"
+    wait_screen_settled "$kScreenTimeout"
     touch_at $kDiskButton $kTap
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_settled "$kScreenTimeout"
     music=$(shoot)
 }
 
 hold_opens_hdd1() {
     touch_at $kCell1 $kShortHold
-    check "a 0.5 s hold on HDD1 opens it" wait_until "$kScreenTimeout" screen_differs "$music" "$kGridRegion"
-    wait_until "$kScreenTimeout" screen_settled
+    check "a 0.5 s hold on HDD1 opens it" wait_screen_differs "$kScreenTimeout" "$music" "$kGridRegion"
+    wait_screen_settled "$kScreenTimeout"
     hdd1=$(shoot)
     keep_shot browser-hdd1.png
     check "the grid at Music/HDD1 is not empty" sh -c "! compare -metric AE -extract $kGridRegion '$music' '$hdd1' null: 2>/dev/null"
@@ -121,8 +121,8 @@ hold_opens_hdd1() {
 
 drag_pages_on() {
     drag $kEmptyBottom $kEmptyTop
-    check "a drag pages on" wait_until "$kScreenTimeout" screen_differs "$hdd1" "$kRow1Region"
-    wait_until "$kScreenTimeout" screen_settled
+    check "a drag pages on" wait_screen_differs "$kScreenTimeout" "$hdd1" "$kRow1Region"
+    wait_screen_settled "$kScreenTimeout"
     keep_shot browser-page2.png
 }
 
@@ -134,7 +134,7 @@ tap_plays_folder() {
     check "a tap makes the queue that folder's songs" \
         wait_until 5 sh -c "[ \"\$(mpc playlist -f %file%)\" = '$expected' ]"
     check "the now-playing page comes back" \
-        wait_until $((kReturnMaxSeconds + 2)) screen_matches "$now_playing" "$kRewindRegion"
+        wait_screen_matches $((kReturnMaxSeconds + 2)) "$now_playing" "$kRewindRegion"
     returned=$((($(date +%s%N) - tapped) / 1000000))
     check "it comes back about 5 s after the tap (${returned} ms)" \
         test "$returned" -ge $((kReturnMinSeconds * 1000)) -a "$returned" -le "$(scaled $((kReturnMaxSeconds * 1000)))"
@@ -145,8 +145,8 @@ tap_plays_folder() {
 long_hold_does_nothing() {
     touch_at $kSongListButton $kTap
     check "the browser opens at the playing folder" \
-        wait_until "$kScreenTimeout" screen_differs "$now_playing" "$kRewindRegion"
-    wait_until "$kScreenTimeout" screen_settled
+        wait_screen_differs "$kScreenTimeout" "$now_playing" "$kRewindRegion"
+    wait_screen_settled "$kScreenTimeout"
     check "a drag back shows Music/HDD1's first page" \
         wait_until "$kScreenTimeout" back_on_hdd1_first_page
     touch_at $kCell2 $kLongHold
@@ -158,8 +158,8 @@ long_hold_does_nothing() {
 
 short_hold_opens() {
     touch_at $kCell12 $kShortHold
-    check "a 0.5 s hold opens the folder" wait_until "$kScreenTimeout" screen_differs "$hdd1" "$kRow2Region"
-    wait_until "$kScreenTimeout" screen_settled
+    check "a 0.5 s hold opens the folder" wait_screen_differs "$kScreenTimeout" "$hdd1" "$kRow2Region"
+    wait_screen_settled "$kScreenTimeout"
     keep_shot browser-folder.png
     check "a 0.5 s hold leaves the queue" test "$(queue)" = "$queue_after_tap"
 }
@@ -168,11 +168,11 @@ up_walks_back() {
     local folder
     folder=$(shoot)
     touch_at $kUpButton $kTap
-    wait_until "$kScreenTimeout" screen_differs "$folder" "$kGridRegion"
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_differs "$kScreenTimeout" "$folder" "$kGridRegion"
+    wait_screen_settled "$kScreenTimeout"
     check "up goes back to Music/HDD1" wait_until "$kScreenTimeout" back_on_hdd1_first_page
     touch_at $kUpButton $kTap
-    check "up goes back to Music" wait_until "$kScreenTimeout" screen_matches "$music" "$kGridRegion"
+    check "up goes back to Music" wait_screen_matches "$kScreenTimeout" "$music" "$kGridRegion"
     touch_at $kUpButton $kTap
     sleep 1
     check "up stops at Music" screen_matches "$music" "$kGridRegion"

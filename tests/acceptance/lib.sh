@@ -69,22 +69,36 @@ finish_cases() {
 # ---- inside the sandbox ------------------------------------------------------
 
 case_failures=0
+failed_checks=()
+
+# Each check's line ends with the seconds since the case began.
+case_began=${EPOCHREALTIME/[.,]/}
+
+case_seconds() {
+    local tenths=$(((${EPOCHREALTIME/[.,]/} - case_began) / 100000))
+    echo "$((tenths / 10)).$((tenths % 10)) s"
+}
 
 check() {
     local what=$1
     shift
     if "$@"; then
-        echo "ok - $what"
+        echo "ok - $what [$(case_seconds)]"
     else
-        echo "not ok - $what"
+        echo "not ok - $what [$(case_seconds)]"
         case_failures=$((case_failures + 1))
+        failed_checks+=("$what")
+        # The screen at the first failure, for keep_failed_case.
+        [ "$case_failures" -ne 1 ] || [ -z "${DISPLAY:-}" ] ||
+            { mkdir -p "$shots" && save_screen "$shots/at-failure.png"; } 2>/dev/null || true
     fi
 }
 
 readonly kSanitizerReport='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:'
 
 # Where a failed case leaves the program's output, the MPD log, the
-# stand-ins' log and its screenshots: BUILD_DIR/test-logs/SCRIPT-CASE/.
+# stand-ins' log, its screenshots and the screen at the first failed check
+# (at-failure.png): BUILD_DIR/test-logs/SCRIPT-CASE/.
 failed_case_folder() {
     echo "$build_dir/test-logs/$(basename "$script" .sh)-$case_name"
 }
@@ -95,7 +109,8 @@ keep_failed_case() {
     rm -rf "$folder"
     mkdir -p "$folder"
     cp /tmp/zorvik.out /tmp/zorvik.err /run/mpd.log /run/standins.log "$folder/" 2>/dev/null || true
-    [ ! -d "$shots" ] || cp -r "$shots" "$folder/screenshots"
+    mkdir -p "$folder/screenshots"
+    [ ! -d "$shots" ] || find "$shots" -maxdepth 1 -name '*.png' -exec cp -t "$folder/screenshots" {} +
     echo "--- kept in $folder"
 }
 
@@ -103,8 +118,7 @@ keep_failed_case() {
 # fails the case, whatever the checks said.
 finish_case() {
     if grep -qE "$kSanitizerReport" /tmp/zorvik.err 2>/dev/null; then
-        echo "not ok - the program's sanitizer report is empty"
-        case_failures=$((case_failures + 1))
+        check "the program's sanitizer report is empty" false
     fi
     if [ "$case_failures" -ne 0 ]; then
         echo "--- program stdout:"
@@ -112,6 +126,8 @@ finish_case() {
         echo "--- program stderr:"
         cat /tmp/zorvik.err 2>/dev/null || true
         keep_failed_case
+        # Again below the program's output, where a shortened log still shows it.
+        printf 'not ok - %s\n' "${failed_checks[@]}"
         exit 1
     fi
     exit 0
@@ -226,41 +242,75 @@ shoot() {
 
 # save_screen FILE.png: the screen as it is now, as a PNG.
 save_screen() {
-    convert "xwd:$(shoot)" "$1"
+    local now status
+    now=$(shoot)
+    convert "xwd:$now" "$1"
+    status=$?
+    drop_shot "$now"
+    return $status
+}
+
+# The screen comparisons of tests/acceptance/screencheck.cpp: 0 same,
+# 1 different, 2 cannot compare.
+screen_check() {
+    "$build_dir/tests/screen-check" "$@"
 }
 
 # same_region A B GEOMETRY: the two pictures agree there pixel for pixel.
-# Two dumps are compared row by row (xwd-same, a few milliseconds), other
-# pictures with ImageMagick.
+# Two dumps are compared row by row (a few milliseconds), other pictures
+# with ImageMagick.
 same_region() {
     if [ "${1##*.}" = xwd ] && [ "${2##*.}" = xwd ]; then
-        "$build_dir/tests/xwd-same" "$1" "$2" "$3"
+        screen_check same "$1" "$2" "$3"
         return
     fi
     [ "$(compare -metric AE -extract "$3" "$1" "$2" null: 2>&1)" = 0 ]
 }
 
+# Each dump is 8 MB in the sandbox's memory (/tmp is a tmpfs): a caller
+# removes a shot it no longer wants.
+drop_shot() {
+    rm -f "$@"
+}
+
+# screen_matches A [REGION...]: the screen now agrees with dump A there
+# (the whole screen without a region); screen_differs: it does not.
 screen_matches() {
-    same_region "$1" "$(shoot)" "$2"
+    screen_check now "$@"
 }
 
 screen_differs() {
-    ! same_region "$1" "$(shoot)" "$2"
+    screen_check now "$@"
+    [ $? -eq 1 ]
 }
 
-# Two screenshots in a row are the same: painting and scrolling are over.
+# The screen has not changed for 0.3 s: painting and scrolling are over.
 screen_settled() {
-    local before
-    before=$(shoot)
-    sleep 0.3
-    same_region "$before" "$(shoot)" "$kWholeScreen"
+    screen_check wait settled 300
+}
+
+# wait_screen_matches SECONDS A [REGION...], wait_screen_differs SECONDS A
+# [REGION...], wait_screen_settled SECONDS [REGION...]: wait, for at most
+# SECONDS stretched by the time scale, until the screen agrees with dump A,
+# differs from it, or has not changed for 0.3 s. The waits poll in one
+# process (screen-check), a few milliseconds of a core a poll.
+wait_screen_matches() {
+    screen_check wait matches "$(($1 * kTimeScale * 1000))" "${@:2}"
+}
+
+wait_screen_differs() {
+    screen_check wait differs "$(($1 * kTimeScale * 1000))" "${@:2}"
+}
+
+wait_screen_settled() {
+    screen_check wait settled "$(($1 * kTimeScale * 1000))" "${@:2}"
 }
 
 # screen_changes BEFORE SECONDS: once the screen differs from BEFORE (a
 # screenshot taken before the action), waits for it to settle; each for
 # at most SECONDS. A settled screen alone may still be the one before.
 screen_changes() {
-    wait_until "$2" screen_differs "$1" "$kWholeScreen" && wait_until "$2" screen_settled
+    wait_screen_differs "$2" "$1" && wait_screen_settled "$2"
 }
 
 # touch X Y SECONDS: presses at X Y for SECONDS.

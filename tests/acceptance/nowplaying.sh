@@ -30,33 +30,12 @@ start_with_mpd() {
     mpc -q update --wait
 }
 
-# page_differs BEFORE: the page outside its moving band differs from the
-# screenshot BEFORE.
-page_differs() {
-    local now region
-    now=$(shoot)
-    for region in "${kStillRegions[@]}"; do
-        same_region "$1" "$now" "$region" || return 0
-    done
-    return 1
-}
-
-# Two screenshots a moment apart agree outside the moving band.
-page_settled() {
-    local before now region
-    before=$(shoot)
-    sleep 0.3
-    now=$(shoot)
-    for region in "${kStillRegions[@]}"; do
-        same_region "$before" "$now" "$region" || return 1
-    done
-}
-
 # save_when_settled BEFORE NAME: once the page has changed from the
 # screenshot BEFORE and come to rest, saves it as nowplaying-NAME.png.
 save_when_settled() {
-    check "the page shows the change" wait_until "$kScreenSeconds" page_differs "$1"
-    check "the page comes to rest" wait_until "$kScreenSeconds" page_settled
+    # The page outside its moving band.
+    check "the page shows the change" wait_screen_differs "$kScreenSeconds" "$1" "${kStillRegions[@]}"
+    check "the page comes to rest" wait_screen_settled "$kScreenSeconds" "${kStillRegions[@]}"
     mkdir -p "$build_dir/$kShotDir"
     save_screen "$build_dir/$kShotDir/nowplaying-$2.png"
     check "screenshot nowplaying-$2.png" test -s "$build_dir/$kShotDir/nowplaying-$2.png"

@@ -41,6 +41,8 @@ readonly kAlbum="Music/HDD1/Sine Tones 44k"
 readonly kMpdSeconds=30
 readonly kReadySeconds=40
 readonly kScreenSeconds=20
+# The share page's first rows, where a search's result shows.
+readonly kShareRowsRegion=800x80+80+230
 readonly kSearchSeconds=30
 readonly kUpdateSeconds=60
 readonly kMountSeconds=20
@@ -120,6 +122,9 @@ settled_press() {
     before=$(shoot)
     press "$1"
     screen_changes "$before" "$kScreenSeconds"
+    local status=$?
+    drop_shot "$before"
+    return $status
 }
 
 # window_press KEY NAME: a key that opens the top-level window NAME.
@@ -135,7 +140,7 @@ closing_press() {
     wait_until "$kScreenSeconds" window_gone "$2" || return 1
     # Painting after it is waited for, not checked: while MPD plays the
     # player bar's title may scroll and the screen never stands still.
-    wait_until "$kScreenSeconds" screen_settled || true
+    wait_screen_settled "$kScreenSeconds" || true
 }
 
 # Without a window manager the X input focus stays where the last closed
@@ -153,7 +158,7 @@ open_entry() {
 }
 
 keep_shot() {
-    wait_until "$kScreenSeconds" screen_settled
+    wait_screen_settled "$kScreenSeconds"
     save_screen "$build_dir/$kShotDir/remote-pages-$1.png"
 }
 
@@ -267,7 +272,7 @@ start_with_queue() {
     check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
     check "the main window is shown" wait_until "$kReadySeconds" main_window_shown
     back_to_now_playing
-    check "the now-playing page settles" wait_until "$kScreenSeconds" screen_settled
+    check "the now-playing page settles" wait_screen_settled "$kScreenSeconds"
 }
 
 end_case() {
@@ -356,9 +361,6 @@ update_by_keys() {
 }
 
 # The table's rows are drawn at the top of the share page.
-share_rows_shown() {
-    screen_differs "$1" 800x80+80+230
-}
 
 share_search_by_keys() {
     local before
@@ -377,8 +379,8 @@ share_search_by_keys() {
     press "$kOk"
     check "the typed address is searched with smbclient" \
         wait_until "$kSearchSeconds" grep -q "^smbclient '-L' '192.168.77.1'" "$kStandins"
-    check "the server's shares are listed" wait_until "$kSearchSeconds" share_rows_shown "$before"
-    check "the search is over" wait_until "$kScreenSeconds" screen_settled
+    check "the server's shares are listed" wait_screen_differs "$kSearchSeconds" "$before" "$kShareRowsRegion"
+    check "the search is over" wait_screen_settled "$kScreenSeconds"
     keep_shot share-found
 }
 
@@ -523,7 +525,7 @@ wifi_by_keys() {
     press "$kDown" 2
     check "OK on the network button opens the chooser" window_press "$kOk" Dialog
     check "the chooser lists the network" wait_until "$kScreenSeconds" grep -q '^BSS 0' "$kWpaLog"
-    check "the list settles" wait_until "$kScreenSeconds" screen_settled
+    check "the list settles" wait_screen_settled "$kScreenSeconds"
     # Down takes the first row; OK presses Connect.
     press "$kDown"
     press "$kOk"

@@ -43,7 +43,7 @@ entry() {
 }
 
 keep_shot() {
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_settled "$kScreenTimeout"
     save_screen "$build_dir/$kShotDir/settings-$1.png"
     check "screenshot settings-$1.png" test -s "$build_dir/$kShotDir/settings-$1.png"
 }
@@ -55,6 +55,9 @@ tap() {
     before=$(shoot)
     touch_at "$1" "$2" "$kTap"
     screen_changes "$before" "$kScreenTimeout"
+    local status=$?
+    drop_shot "$before"
+    return $status
 }
 
 stored_language() {
@@ -70,7 +73,7 @@ shoot_pages() {
     keep_shot "$lang-nowplaying"
     # Back to the browser through its song-list button, then the menu.
     tap $kSongListButton
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_settled "$kScreenTimeout"
     tap $kSettingsButton
     tap $(entry 0)
     keep_shot "$lang-network"
@@ -94,7 +97,7 @@ shoot_pages() {
 choose_next_language() {
     # The language page must be painted under the pointer first: a wheel
     # turn over a page still being shown goes nowhere.
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_settled "$kScreenTimeout"
     xdotool mousemove $kLanguageBox click 5
     wait_until 5 stored_language "$1"
 }

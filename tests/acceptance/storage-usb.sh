@@ -95,7 +95,7 @@ start_program() {
 open_browser() {
     local now_playing
     check "the main window is shown" wait_until 10 main_window_shown
-    wait_until "$kScreenTimeout" screen_settled
+    wait_screen_settled "$kScreenTimeout"
     now_playing=$(shoot)
     touch_at $kSongListButton $kTap
     screen_changes "$now_playing" "$kScreenTimeout"
@@ -151,7 +151,7 @@ case_boot() {
     check "the eject unmounts the disk" wait_until "$kEjectSeconds" sh -c '! grep -q " /media/sdz1 " /proc/mounts'
     check "the eject unlinks the disk" wait_until "$kEjectSeconds" test ! -L /opt/media/usb/sdz1
     check "the USB button was shown and goes with the last disk" \
-        wait_until "$kScreenTimeout" screen_differs "$with_button" "$kUsbRegion"
+        wait_screen_differs "$kScreenTimeout" "$with_button" "$kUsbRegion"
     keep_shot storage-usb-ejected.png
     stop_zorvik
     remove_disk
