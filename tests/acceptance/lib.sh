@@ -14,6 +14,18 @@ readonly kLineTimeout=10
 # of these scripts is stretched by it. The first pass checks the real bounds.
 readonly kTimeScale=${ZORVIK_TIME_SCALE:-1}
 
+# Polls are many and each process started costs (on a virtual machine
+# most of all): the waits below pause and ask MPD without one. A pause is
+# a read with a time limit from a pipe that never gets a line.
+pause_pipe=/tmp/.pause.$$.$RANDOM
+mkfifo -m 600 "$pause_pipe" && exec {pause_fd}<>"$pause_pipe"
+rm -f "$pause_pipe"
+
+# pause SECONDS: sleeps without a process.
+pause() {
+    read -r -t "$1" -u "$pause_fd" _ || true
+}
+
 acceptance_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source_dir=$(cd "$acceptance_dir/../.." && pwd)
 sandbox=$source_dir/tests/sandbox/box-sandbox.sh
@@ -149,7 +161,7 @@ wait_until() {
     deadline=$((${EPOCHREALTIME/[.,]/} + seconds * kTimeScale * 1000000))
     until "$@" >/dev/null 2>&1; do
         [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || return 1
-        sleep "$kPollStep"
+        pause "$kPollStep"
     done
 }
 
@@ -164,7 +176,7 @@ readonly kLongPressSeconds=1.5
 start_zorvik() {
     local platform=offscreen
     [ -z "${DISPLAY:-}" ] || platform=xcb
-    (cd "$build_dir" && QT_QPA_PLATFORM=$platform exec ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err) &
+    (cd "$build_dir" && QT_QPA_PLATFORM=$platform exec ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err {pause_fd}>&-) &
     zorvik_pid=$!
 }
 
@@ -180,10 +192,9 @@ zorvik_running() {
 # True once the program holds the front-panel line open: its main window
 # constructor has run that far.
 holds_panel() {
-    local target fd
-    target=$(readlink -f /dev/ttymxc1) || return 1
+    local fd
     for fd in /proc/"$zorvik_pid"/fd/*; do
-        [ "$(readlink "$fd")" = "$target" ] && return 0
+        [ "$fd" -ef /dev/ttymxc1 ] && return 0
     done
     return 1
 }
@@ -206,8 +217,46 @@ output_has() {
     grep -qF -- "$2" "/tmp/zorvik.$1"
 }
 
+# mpd_command COMMAND: sends COMMAND to the sandbox's MPD on a connection
+# of its own (bash's /dev/tcp: no process) and sets mpd_reply to the
+# reply's lines; false when MPD does not answer or refuses.
+mpd_reply=
+mpd_command() {
+    local fd line status=1
+    mpd_reply=
+    exec {fd}<>/dev/tcp/127.0.0.1/6600 || return 1
+    if read -r -t 2 -u "$fd" line && [[ $line == "OK MPD "* ]]; then
+        printf '%s\nclose\n' "$1" >&"$fd"
+        while read -r -t 2 -u "$fd" line; do
+            [[ $line == OK ]] && { status=0; break; }
+            [[ $line == ACK* ]] && break
+            mpd_reply+=$line$'\n'
+        done
+    fi
+    exec {fd}>&-
+    return $status
+}
+
 mpd_answers() {
-    mpc -q status >/dev/null 2>&1
+    mpd_command ping 2>/dev/null
+}
+
+# state_is STATE: MPD's state is STATE, in mpc's words (playing, paused,
+# stopped).
+state_is() {
+    local state
+    case $1 in
+    playing) state=play ;;
+    paused) state=pause ;;
+    stopped) state=stop ;;
+    *) return 2 ;;
+    esac
+    mpd_command status 2>/dev/null && [[ $'\n'$mpd_reply == *$'\nstate: '"$state"$'\n'* ]]
+}
+
+# volume_is N: MPD's volume is N.
+volume_is() {
+    mpd_command status 2>/dev/null && [[ $'\n'$mpd_reply == *$'\nvolume: '"$1"$'\n'* ]]
 }
 
 # When MPD is not playing at start-up, the program's first status opens the

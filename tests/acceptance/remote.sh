@@ -53,17 +53,6 @@ press() {
     key "ir_up($1)"
 }
 
-mpd_state() {
-    mpc status 2>/dev/null | sed -n 's/^\[\([a-z]*\)\].*/\1/p'
-}
-
-state_is() {
-    [ "$(mpd_state)" = "$1" ]
-}
-
-volume_is() {
-    mpc volume 2>/dev/null | grep -q "volume: *$1%"
-}
 
 set_vols() {
     grep -o 'setVol([0-9]*)' "$kPanelOut" | tr '\n' ' '
