@@ -61,7 +61,14 @@ rc=0
 # Five of ctest's slots for two cores: most tests mostly wait, and a test
 # takes a slot for every third of a core it keeps busy (tests/CMakeLists.txt),
 # so the tests side by side leave the cores some room for the timed checks.
-slots=${ZORVIK_TEST_SLOTS:-$(((5 * jobs + 1) / 2))}
+# At most ten, whatever the cores: the sandboxes start processes, mounts
+# and namespaces, which do not spread over more cores (on an 8-core virtual
+# machine, 20 slots took 60% more CPU time for the same tests than 10 and
+# the timed checks missed their bounds; 10 slots were as fast).
+kMaxSlots=10
+slots=$(((5 * jobs + 1) / 2))
+[ "$slots" -le "$kMaxSlots" ] || slots=$kMaxSlots
+slots=${ZORVIK_TEST_SLOTS:-$slots}
 ctest --output-on-failure --timeout "$kTestTimeout" -j"$slots" "${ctest_options[@]}" || rc=$?
 echo "=== tests: $((SECONDS - started)) s"
 exit "$rc"
