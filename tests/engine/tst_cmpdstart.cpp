@@ -198,7 +198,9 @@ void TestCmpdstart::scriptEndingAtOnceRunsEverySecond()
         const qint64 gapMs = (times[i].toLongLong() - times[i - 1].toLongLong()) / 1000000;
         QVERIFY2(gapMs >= 900 && gapMs < 2000, qPrintable(QString::number(gapMs)));
     }
-    QCOMPARE(runMarks().size(), 1);
+    // Each start empties the log: it holds the latest run's mark alone
+    // (read just after a start, the new script may not have written yet).
+    QTRY_COMPARE(runMarks().size(), 1);
 }
 
 void TestCmpdstart::scriptThatCannotRunIsRetried()

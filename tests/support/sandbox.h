@@ -64,11 +64,24 @@ inline mode_t fileMode(const QString& path)
     return st.st_mode & 07777;
 }
 
-// Runs a shell line; its exit code (-2 when it could not start, -1 when it
-// crashed).
+// Runs a shell line, its output passed on; its exit code (-2 when it could
+// not start, -1 when it crashed, -3 when it did not end within
+// kShellTimeoutMs: it is killed and named, so that the test fails there
+// instead of waiting for ctest's limit).
 inline int shell(const QString& line)
 {
-    return QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+    if (!process.waitForStarted())
+        return -2;
+    if (!process.waitForFinished(kShellTimeoutMs)) {
+        qWarning("shell line still running after %d ms, killed: %s", kShellTimeoutMs, qPrintable(line));
+        process.kill();
+        process.waitForFinished();
+        return -3;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 // Runs a shell line; its standard output, trimmed, its errors passed on.
