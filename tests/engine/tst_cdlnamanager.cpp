@@ -20,7 +20,8 @@ const int kMediaChangeWithinMs = 9000;
 // Long enough for a command that was wrongly started to have run.
 const int kQuietMs = 1500;
 // Three restarts one after another, each stop allowed 2 s before a kill:
-// on a slow (sanitizer) build the last server is up well after 5 s.
+// on a slow (sanitizer) build or a busy machine the last server is up well
+// after 5 s.
 const int kRestartsWithinMs = 20000;
 
 QStringList serverCalls()
@@ -182,7 +183,8 @@ void TestCDlnaManager::watcherChangeRestartsTheServer()
 
     QVERIFY(QDir().mkdir(QStringLiteral("/opt/media/sdb1")));
     QTRY_VERIFY_WITH_TIMEOUT(serverCalls().contains(call("restart")), kMediaChangeWithinMs);
-    QTRY_VERIFY(serverPid() > 0);
+    // The restart's stop may take its 2 s before the new server comes up.
+    QTRY_VERIFY_WITH_TIMEOUT(serverPid() > 0, kRestartsWithinMs);
     QVERIFY(QDir().rmdir(QStringLiteral("/opt/media/sdb1")));
 }
 
