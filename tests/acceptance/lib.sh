@@ -100,9 +100,11 @@ check() {
         echo "not ok - $what [$(case_seconds)]"
         case_failures=$((case_failures + 1))
         failed_checks+=("$what")
-        # The screen at the first failure, for keep_failed_case.
+        # The screen at the first failure, straight into the case's folder
+        # of the build (a case that ctest stops at its time limit keeps it).
+        [ "$case_failures" -ne 1 ] || start_failed_case_folder
         [ "$case_failures" -ne 1 ] || [ -z "${DISPLAY:-}" ] ||
-            { mkdir -p "$shots" && save_screen "$shots/at-failure.png"; } 2>/dev/null || true
+            save_screen "$(failed_case_folder)/screenshots/at-failure.png" 2>/dev/null || true
     fi
 }
 
@@ -115,13 +117,16 @@ failed_case_folder() {
     echo "$build_dir/test-logs/$(basename "$script" .sh)-$case_name"
 }
 
+start_failed_case_folder() {
+    rm -rf "$(failed_case_folder)"
+    mkdir -p "$(failed_case_folder)/screenshots"
+}
+
 keep_failed_case() {
     local folder
     folder=$(failed_case_folder)
-    rm -rf "$folder"
-    mkdir -p "$folder"
+    [ -d "$folder/screenshots" ] || start_failed_case_folder
     cp /tmp/zorvik.out /tmp/zorvik.err /run/mpd.log /run/standins.log "$folder/" 2>/dev/null || true
-    mkdir -p "$folder/screenshots"
     [ ! -d "$shots" ] || find "$shots" -maxdepth 1 -name '*.png' -exec cp -t "$folder/screenshots" {} +
     echo "--- kept in $folder"
 }
