@@ -174,6 +174,7 @@ wait_until() {
 # opens half a second after it and lists the disks.
 readonly kStartUpDecisionSeconds=3
 readonly kLongPressSeconds=1.5
+readonly kLateDecisionSeconds=2
 
 # Starts the program as the box does: from the build folder, output in
 # /tmp/zorvik.out and /tmp/zorvik.err; on the X display when the sandbox
@@ -268,12 +269,27 @@ volume_is() {
 # library browser at the disks, half a second later. This waits for that and
 # then holds the remote's play/pause key on the panel (/tmp/panel), which
 # brings the now-playing page back from the browser.
+# On a busy machine the decision can come after that: on the X display, a
+# page that does not stay as it settled (the browser opening over it) is
+# taken for a late decision and the key held again.
 back_to_now_playing() {
+    local attempt shot
     sleep "$kStartUpDecisionSeconds"
-    printf 'ir_down(94)\n' >/tmp/panel
-    sleep "$kLongPressSeconds"
-    printf 'ir_up(94)\n' >/tmp/panel
-    sleep 0.5
+    for attempt in 1 2 3; do
+        printf 'ir_down(94)\n' >/tmp/panel
+        sleep "$kLongPressSeconds"
+        printf 'ir_up(94)\n' >/tmp/panel
+        sleep 0.5
+        [ -n "${DISPLAY:-}" ] || return 0
+        wait_screen_settled "$kLateDecisionSeconds"
+        shot=$(shoot)
+        if ! wait_screen_differs "$kLateDecisionSeconds" "$shot"; then
+            drop_shot "$shot"
+            return 0
+        fi
+        drop_shot "$shot"
+        echo "# the start-up decision came late: play/pause held again ($attempt)"
+    done
 }
 
 # ---- the screen under Xvfb ---------------------------------------------------
