@@ -102,9 +102,10 @@ check() {
         failed_checks+=("$what")
         # The screen at the first failure, straight into the case's folder
         # of the build (a case that ctest stops at its time limit keeps it).
-        [ "$case_failures" -ne 1 ] || start_failed_case_folder
-        [ "$case_failures" -ne 1 ] || [ -z "${DISPLAY:-}" ] ||
-            save_screen "$(failed_case_folder)/screenshots/at-failure.png" 2>/dev/null || true
+        if [ "$case_failures" -eq 1 ]; then
+            start_failed_case_folder
+            [ -z "${DISPLAY:-}" ] || save_screen "$(failed_case_folder)/screenshots/at-failure.png" 2>/dev/null || true
+        fi
     fi
 }
 
