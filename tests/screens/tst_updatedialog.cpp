@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -53,7 +54,10 @@ const char* const kMakeArchive = R"(make_archive() {
 )";
 
 // Runs the step whose condition holds next, one at a time, while the
-// dialog's modal loops run.
+// dialog's modal loops run. Only from inside those loops: showing a
+// splash-screen window (the dialog is one) processes events when the
+// application's own loop does not run, as in a test, and a BACK clicked
+// there hides the dialog before its loop starts, which then never ends.
 class Driver : public QObject
 {
 public:
@@ -62,9 +66,11 @@ public:
         std::function<bool()> ready;
         std::function<void()> act;
     };
-    explicit Driver(QList<Step> steps) : steps(std::move(steps))
+    explicit Driver(QList<Step> steps) : steps(std::move(steps)), level(QThread::currentThread()->loopLevel())
     {
         connect(&timer, &QTimer::timeout, this, [this] {
+            if (QThread::currentThread()->loopLevel() <= level)
+                return;
             if (!this->steps.isEmpty() && this->steps.first().ready()) {
                 const Step step = this->steps.takeFirst();
                 step.act();
@@ -76,6 +82,7 @@ public:
 
 private:
     QList<Step> steps;
+    const int level;
     QTimer timer;
 };
 
