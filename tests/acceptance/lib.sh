@@ -384,8 +384,14 @@ screen_changes() {
     wait_screen_differs "$2" "$1" && wait_screen_settled "$2"
 }
 
-# touch X Y SECONDS: presses at X Y for SECONDS.
+# touch X Y SECONDS: presses at X Y for SECONDS. The program's idle minute
+# counts from the last front-panel line, not from touches: a minute after
+# it, the now-playing page comes back over the browser or the settings list.
+# So each touch first sends the panel (/tmp/panel) an empty line, which only
+# restarts that minute, and a case that touches its way through pages for
+# longer than a minute (on a slow run) stays where it went.
 touch_at() {
+    if [ -e /tmp/panel ]; then printf '\n' >/tmp/panel; fi
     xdotool mousemove "$1" "$2" mousedown 1
     sleep "$3"
     xdotool mouseup 1
