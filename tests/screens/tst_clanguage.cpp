@@ -139,7 +139,7 @@ void TestCLanguage::everyPageFollows()
     QCOMPARE(menu.updatePage->updateButton()->text(), QStringLiteral("開始更新"));
     QCOMPARE(menu.shutdownPage->findChild<QLabel*>(QStringLiteral("label_2"))->text(),
              QStringLiteral("確定要關閉所有程式並關機嗎？"));
-    QVERIFY(!menu.shutdownPage->findChild<QLabel*>(QStringLiteral("label"))->pixmap()->isNull());
+    QVERIFY(!menu.shutdownPage->findChild<QLabel*>(QStringLiteral("label"))->pixmap(Qt::ReturnByValue).isNull());
     // Translated once, at start.
     QCOMPARE(menu.aboutPage->text(), QStringLiteral("Lurano by JKV QEL 1.1.16"));
     choose(*page, 0);
