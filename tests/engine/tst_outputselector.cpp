@@ -129,14 +129,18 @@ void TestOutputSelector::neverTwoSelectionsAtOnce()
     Recorder recorder;
     OutputSelector selector(recorder.selection());
     QueuedSpy spy(&selector, &OutputSelector::selected);
-    const QStringList outputs = {"mp", "spdif", "hdmi", "usbxxx"};
+    const QStringList outputs = {"mp", "spdif", "hdmi"};
     for (int i = 0; i < 40; ++i) {
         selector.request(outputs.at(i % outputs.size()));
         if (i % 7 == 0)
             QThread::msleep(3);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0 && names(spy).last() == QLatin1String("usbxxx"), kWaitMs);
+    // The newest request names an output asked for only this once: once
+    // it is reported, nothing may follow it.
+    selector.request(QStringLiteral("usbxxx"));
+    QTRY_VERIFY_WITH_TIMEOUT(names(spy).contains(QLatin1String("usbxxx")), kWaitMs);
     QVERIFY(spy.staysQuiet(kQuietMs));
+    QCOMPARE(names(spy).last(), QStringLiteral("usbxxx"));
     QCOMPARE(recorder.mostAtOnce.load(), 1);
     QCOMPARE(names(spy), recorder.askedSoFar());
 }
