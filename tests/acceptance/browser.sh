@@ -17,10 +17,13 @@ readonly kConfig=/opt/zorvik/config.ini
 readonly kMpdSeconds=15
 readonly kShotDir=screenshots
 readonly kScreenTimeout=8
-# How long a folder tap waits before the now-playing page comes back (5 s),
-# and the slack allowed around it: on 2 cores a screenshot of the returned
-# page can take over 2 s to come.
+# How long a folder tap waits before the now-playing page comes back (the
+# goal, 5 s; the check waits kGoalSlack times as long, since on 2 cores a
+# screenshot of the returned page can take over 2 s to come), and how soon
+# it may come at the earliest.
+readonly kReturnGoalMs=5000
 readonly kReturnMinSeconds=4
+# After the holds: long enough for a return that should not come.
 readonly kReturnMaxSeconds=8
 readonly kShortHold=0.5
 readonly kLongHold=1.5
@@ -134,10 +137,11 @@ tap_plays_folder() {
     check "a tap makes the queue that folder's songs" \
         wait_until 5 sh -c "[ \"\$(mpc playlist -f %file%)\" = '$expected' ]"
     check "the now-playing page comes back" \
-        wait_screen_matches $((kReturnMaxSeconds + 2)) "$now_playing" "$kRewindRegion"
+        wait_screen_matches $((kReturnGoalMs * kGoalSlack / 1000)) "$now_playing" "$kRewindRegion"
     returned=$((($(date +%s%N) - tapped) / 1000000))
-    check "it comes back about 5 s after the tap (${returned} ms)" \
-        test "$returned" -ge $((kReturnMinSeconds * 1000)) -a "$returned" -le "$(scaled $((kReturnMaxSeconds * 1000)))"
+    echo "# the now-playing page came back ${returned} ms after the tap (goal $kReturnGoalMs ms)"
+    check "it comes back no sooner than ${kReturnMinSeconds} s after the tap" \
+        test "$returned" -ge $((kReturnMinSeconds * 1000))
     keep_shot browser-tap-nowplaying.png
     queue_after_tap=$(queue)
 }

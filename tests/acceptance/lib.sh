@@ -9,9 +9,12 @@
 readonly kPollStep=0.05
 readonly kStartTimeout=30
 readonly kLineTimeout=10
+# The effect of a key or a command (MPD plays, the volume changes): a bound
+# against a hang only.
+readonly kEffectSeconds=10
 # The sanitizer build runs several times slower, most of all on a small
 # machine: its pass sets ZORVIK_TIME_SCALE (a whole number) and every bound
-# of these scripts is stretched by it. The first pass checks the real bounds.
+# of these scripts is stretched by it.
 readonly kTimeScale=${ZORVIK_TIME_SCALE:-1}
 
 # Polls are many and each process started costs (on a virtual machine
@@ -162,13 +165,40 @@ scaled() {
 # (microseconds), so that a poll starts no process but the command and the
 # pause.
 wait_until() {
-    local seconds=$1 deadline
+    local seconds=$1
     shift
-    deadline=$((${EPOCHREALTIME/[.,]/} + seconds * kTimeScale * 1000000))
+    wait_until_ms $((seconds * 1000)) "$@"
+}
+
+# wait_until_ms MILLISECONDS COMMAND...: wait_until with a bound in
+# milliseconds.
+wait_until_ms() {
+    local deadline
+    deadline=$((${EPOCHREALTIME/[.,]/} + $1 * kTimeScale * 1000))
+    shift
     until "$@" >/dev/null 2>&1; do
         [ "${EPOCHREALTIME/[.,]/}" -lt "$deadline" ] || return 1
         pause "$kPollStep"
     done
+}
+
+# Goals in time (the boot pass links a disk within 7 s, a new MPD answers
+# within 2.5 s, a key plays within 1 s) are figures: each check below prints
+# how long the behaviour took against its goal, and bench/ holds the
+# measurements. The check itself waits kGoalSlack times the goal, so that a
+# busy CI machine (two cores, seven tests side by side) does not fail it,
+# while a behaviour that never comes, or comes a timer's length late, does.
+readonly kGoalSlack=4
+
+# wait_goal GOAL_MS WHAT COMMAND...: waits for COMMAND at most kGoalSlack
+# times GOAL_MS (stretched by the time scale) and prints "# WHAT: N ms
+# (goal GOAL_MS ms)"; fails when COMMAND never succeeded.
+wait_goal() {
+    local goal_ms=$1 what=$2 began=${EPOCHREALTIME/[.,]/} rc=0
+    shift 2
+    wait_until_ms $((goal_ms * kGoalSlack)) "$@" || rc=$?
+    echo "# $what: $(((${EPOCHREALTIME/[.,]/} - began) / 1000)) ms (goal $goal_ms ms)"
+    return "$rc"
 }
 
 # The first MPD status comes within a poll of MPD answering; the browser

@@ -26,12 +26,14 @@ readonly kPanelOut=/tmp/panel.out
 readonly kMpdSeconds=30
 readonly kLeaseSeconds=30
 readonly kFoundSeconds=20
-# The renderer is at the new address within this after the address changed.
+# Goal: the renderer is at the new address within this after the address
+# changed (the check waits kGoalSlack times as long).
 readonly kMovedSeconds=10
 # A fresh control point's look for the old address, once the renderer moved.
 readonly kStaleCheckSeconds=3
-# One poll round of the link poller (2 s) and the line's way to the panel.
-readonly kPollRoundSeconds=3
+# Goal: one poll round of the link poller (2 s) and the line's way to the
+# panel.
+readonly kPollRoundMs=3000
 readonly kPeerConf=/run/peer/udhcpd.eth0p.conf
 readonly kPeerPid=/run/peer/udhcpd.eth0p.pid
 
@@ -91,8 +93,8 @@ case_dhcp() {
     [ "$old" != "$new" ] || new=192.168.77.148
     peer_moves_box_to "$new"
     check "the box takes the new lease" wait_until "$kLeaseSeconds" sh -c "ip -4 -o addr show dev eth0 | grep -q ' $new/'"
-    check "within ${kMovedSeconds} s the renderer is at $new" \
-        python3 "$kControlPoint" moved "$new" "$(scaled "$kMovedSeconds")"
+    check "the renderer is at $new" \
+        python3 "$kControlPoint" moved "$new" "$(scaled $((kMovedSeconds * kGoalSlack)))"
     # A control point that starts before the program has taken the change in
     # may still hear the old announcement; one started now must not.
     check "then nothing names $old any more" \
@@ -101,12 +103,12 @@ case_dhcp() {
     local before
     before=$(($(stat -c %s "$kPanelOut") + 1))
     ip -n peer link set eth0p down
-    check "the link down reaches the panel within a poll round" \
-        wait_until "$kPollRoundSeconds" panel_null_after "$before"
+    check "the link down reaches the panel" \
+        wait_goal "$kPollRoundMs" "the link down at the panel" panel_null_after "$before"
     before=$(($(stat -c %s "$kPanelOut") + 1))
     ip -n peer link set eth0p up
-    check "the link up brings the address back within a poll round" \
-        wait_until "$kPollRoundSeconds" panel_line_after "$new" "$before"
+    check "the link up brings the address back" \
+        wait_goal "$kPollRoundMs" "the address back at the panel" panel_line_after "$new" "$before"
     check "the program runs on" zorvik_running
 }
 

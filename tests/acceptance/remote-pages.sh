@@ -46,7 +46,7 @@ readonly kShareRowsRegion=800x80+80+230
 readonly kSearchSeconds=30
 readonly kUpdateSeconds=60
 readonly kMountSeconds=20
-readonly kStateSeconds=3
+readonly kStateSeconds=$kEffectSeconds
 # The now-playing page decides play or pause from the status it polled
 # last (every 0.5 s); nothing outside shows that poll.
 readonly kStatusPollSeconds=1.5

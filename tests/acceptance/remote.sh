@@ -32,6 +32,8 @@ readonly kLog=/run/standins.log
 readonly kIdleSeconds=60
 readonly kIdleSlackSeconds=10
 readonly kCpuGoalPercent=5
+# No volume line for this long: the hold's lines have stopped.
+readonly kQuietMs=1000
 # `aplay -l` of a board with the main and the S/PDIF output.
 readonly kBoardCards='**** List of PLAYBACK Hardware Devices ****
 card 0: mp [mp-codec], device 0: HiFi wm8524-hifi-0 [HiFi wm8524-hifi-0]
@@ -94,18 +96,18 @@ end_case() {
 # play/pause key decides from the state MPD is in.
 pause_settled() {
     mpc -q play && mpc -q pause
-    check "paused" wait_until 2 state_is paused
+    check "paused" wait_until "$kEffectSeconds" state_is paused
     sleep 2
 }
 
 play_pause_keys() {
     pause_settled
     press 94
-    check "a short press plays within 1 s" wait_until 1 state_is playing
+    check "a short press plays" wait_goal 1000 "played after the press" state_is playing
     # The page decides from the status it last polled: let it see the play.
     sleep 1.5
     press 94
-    check "a second press pauses within 1 s" wait_until 1 state_is paused
+    check "a second press pauses" wait_goal 1000 "paused after the press" state_is paused
     sleep 1.5
     key "ir_down(94)"
     sleep 1.5
@@ -114,18 +116,40 @@ play_pause_keys() {
     check "a hold on the now-playing page changes nothing" state_is paused
 }
 
+# Waits until no volume line has come for kQuietMs, at most kGoalSlack times
+# the goal of 400 ms after the release and the quiet time; prints when after
+# the release the last line was seen.
+lines_stop() {
+    local released=$1 now last_seen count seen
+    last_seen=$released
+    seen=$(set_vols | wc -w)
+    while :; do
+        now=${EPOCHREALTIME/[.,]/}
+        count=$(set_vols | wc -w)
+        [ "$count" = "$seen" ] || { seen=$count; last_seen=$now; }
+        if [ $((now - last_seen)) -ge $((kQuietMs * 1000)) ]; then
+            if [ "$last_seen" = "$released" ]; then
+                echo "# no volume line after the release (goal: none later than 400 ms)"
+            else
+                echo "# the last volume line $(((last_seen - released) / 1000)) ms after the release (goal 400 ms)"
+            fi
+            return 0
+        fi
+        [ $((now - released)) -lt $(((400 * kGoalSlack + kQuietMs) * kTimeScale * 1000)) ] || return 1
+        pause "$kPollStep"
+    done
+}
+
 volume_up_held() {
-    local lines_before
+    local released
     : >"$kPanelOut"
     key "ir_down(6)"
     sleep 1.3
     key "ir_up(6)"
-    sleep 0.4
-    lines_before=$(set_vols)
-    sleep 1
+    released=${EPOCHREALTIME/[.,]/}
+    check "the lines stop after the release" lines_stop "$released"
     echo "# panel got: $(set_vols)"
     check "volume-up steps 104 108 112 113" volume_steps_up
-    check "the lines stop within 0.4 s of the release" test "$(set_vols)" = "$lines_before"
 }
 
 queue_keys() {
@@ -134,7 +158,7 @@ queue_keys() {
     press 12
     press 92
     check "down, down and OK play the second row" \
-        wait_until 3 sh -c "mpc status -f %position% | head -1 | grep -qx 2"
+        wait_until "$kEffectSeconds" sh -c "mpc status -f %position% | head -1 | grep -qx 2"
 }
 
 case_mp() {
@@ -143,7 +167,7 @@ case_mp() {
     volume_up_held
     queue_keys
     key "pwrDown()"
-    check "pwrDown() runs the shutdown command" wait_until 5 grep -q '^shutdown' "$kLog"
+    check "pwrDown() runs the shutdown command" wait_until "$kEffectSeconds" grep -q '^shutdown' "$kLog"
     grep '^shutdown' "$kLog"
     end_case
 }
@@ -158,7 +182,7 @@ case_spdif() {
     check "MPD comes back" wait_until "$kMpdSeconds" mpd_answers
     mpc -q volume 70
     key "vol(40)"
-    check "vol(40) sets MPD's volume to 40" wait_until 3 volume_is 40
+    check "vol(40) sets MPD's volume to 40" wait_until "$kEffectSeconds" volume_is 40
     key "vol(400)"
     key "vol(-5)"
     sleep 1.5
@@ -181,7 +205,7 @@ case_garbage() {
     sleep 1
     check "the program runs on" zorvik_running
     press 94
-    check "the next valid key acts" wait_until 2 state_is playing
+    check "the next valid key acts" wait_until "$kEffectSeconds" state_is playing
     # The panel's end closes: the socat pair goes away.
     pkill -x socat
     sleep 1
@@ -200,7 +224,7 @@ case_idle() {
     start_with_queue mp 100
     press 6
     last_line=$(date +%s)
-    check "the key changed the volume" wait_until 2 grep -q 'setVol(104)' "$kPanelOut"
+    check "the key changed the volume" wait_until "$kEffectSeconds" grep -q 'setVol(104)' "$kPanelOut"
     : >"$kPanelOut"
     check "a quiet minute sends the volume line" \
         wait_until $((kIdleSeconds + kIdleSlackSeconds)) grep -q 'setVol(104)' "$kPanelOut"

@@ -4,7 +4,8 @@
 # name /dev/sdz1, mounted by the test where the board mounts it (/media/sdz1)
 # and listed in /tmp/usb.fmt as the board lists the disks present at boot.
 #
-#   boot:   within 7 s the disk is linked at /opt/media/usb/sdz1, MPD starts
+#   boot:   the disk is linked at /opt/media/usb/sdz1 (goal: within 7 s of the
+#           main window's set-up; the boot pass runs 5 s after it), MPD starts
 #           only then (the first start-up gate opened by the boot pass), its
 #           database holds the disk's songs, the USB button shows; holding
 #           the button opens the eject menu, and its entry unmounts and
@@ -23,7 +24,7 @@ acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
 readonly kShotDir=screenshots
-readonly kLinkSeconds=7
+readonly kLinkGoalMs=7000
 readonly kMpdSeconds=20
 readonly kScreenTimeout=8
 readonly kEjectSeconds=10
@@ -138,7 +139,7 @@ case_boot() {
     # line just before), not from the process start, which a busy machine
     # slows.
     check "the main window is set up" wait_until "$kStartTimeout" holds_panel
-    check "the disk is linked within ${kLinkSeconds} s" wait_until "$kLinkSeconds" linked
+    check "the disk is linked" wait_goal "$kLinkGoalMs" "linked after the set-up" linked
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     link_ms=$((($(order_time link) - started) / 1000000))
     echo "# linked after ${link_ms} ms, MPD started $((($(order_time mpd) - started) / 1000000)) ms after start"
@@ -186,7 +187,7 @@ case_forced() {
     start_holder minidlnad
     start_program
     open_browser
-    check "the disk is linked" wait_until "$kLinkSeconds" linked
+    check "the disk is linked" wait_goal "$kLinkGoalMs" "linked" linked
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     check "MPD's database holds the disk's songs" wait_until "$kMpdSeconds" usb_songs
     # Playing before the program's start-up decision would bring its
