@@ -183,11 +183,11 @@ wait_until_ms() {
 }
 
 # Goals in time (the boot pass links a disk within 7 s, a new MPD answers
-# within 2.5 s, a key plays within 1 s) are figures: each check below prints
-# how long the behaviour took against its goal, and bench/ holds the
-# measurements. The check itself waits kGoalSlack times the goal, so that a
-# busy CI machine (two cores, seven tests side by side) does not fail it,
-# while a behaviour that never comes, or comes a timer's length late, does.
+# within 2.5 s, a key plays within 1 s) are figures, not pass marks: each
+# check below prints how long the behaviour took against its goal, and
+# waits kGoalSlack times the goal, so that a busy CI machine (two cores,
+# seven tests side by side) does not fail it, while a behaviour that never
+# comes, or comes a timer's length late, does.
 readonly kGoalSlack=4
 
 # wait_goal GOAL_MS WHAT COMMAND...: waits for COMMAND at most kGoalSlack
