@@ -753,7 +753,10 @@ void TestCMPDCommunication::statusErrorSetsErrorFlag()
 {
     QVERIFY(m_probe.replaceQueue({QStringLiteral("http://127.0.0.1:9/none.flac")}));
     const int before = m_recorder->errorStatusCount;
-    QVERIFY(m_probe.playPos(0));
+    // MPD answers "play" itself with the stream's error when the refused
+    // connection comes back before the command's end (a slow machine); the
+    // status carries the error either way.
+    m_probe.playPos(0);
     QTRY_VERIFY(m_recorder->errorStatusCount > before);
 }
 
