@@ -46,7 +46,6 @@ readonly kShareRowsRegion=800x80+80+230
 readonly kSearchSeconds=30
 readonly kUpdateSeconds=60
 readonly kMountSeconds=20
-readonly kStateSeconds=$kEffectSeconds
 # The now-playing page decides play or pause from the status it polled
 # last (every 0.5 s); nothing outside shows that poll.
 readonly kStatusPollSeconds=1.5
@@ -395,14 +394,14 @@ share_mount_by_keys() {
     check "OK on the user name opens the keyboard" window_press "$kOk" "Virtual Keyboard"
     type_on_keyboard "$kUser"
     press "$kPlayPause"
-    check "play/pause plays while the keyboard is open" wait_until "$kStateSeconds" state_is playing
+    check "play/pause plays while the keyboard is open" wait_until "$kEffectSeconds" state_is playing
     check "the menu key closes the keyboard" closing_press "$kMenu" "Virtual Keyboard"
     press "$kDown"
     check "OK on the password opens the keyboard" window_press "$kOk" "Virtual Keyboard"
     type_on_keyboard "$kPassword"
     keep_shot password-typed
     press "$kPlayPause"
-    check "play/pause pauses while the keyboard is open" wait_until "$kStateSeconds" state_is paused
+    check "play/pause pauses while the keyboard is open" wait_until "$kEffectSeconds" state_is paused
     check "the menu key closes the keyboard again" closing_press "$kMenu" "Virtual Keyboard"
     press "$kDown"
     check "OK on the dialog's OK closes it" closing_press "$kOk" Dialog
@@ -564,7 +563,7 @@ play_pause_toggles() {
     mpc -q "$from"
     sleep "$kStatusPollSeconds"
     press "$kPlayPause"
-    wait_until "$kStateSeconds" state_is "$to"
+    wait_until "$kEffectSeconds" state_is "$to"
 }
 
 case_random() {

@@ -32,6 +32,10 @@ readonly kLog=/run/standins.log
 readonly kIdleSeconds=60
 readonly kIdleSlackSeconds=10
 readonly kCpuGoalPercent=5
+# Goals: a key's effect on MPD, and the last volume line after a hold's
+# release.
+readonly kKeyGoalMs=1000
+readonly kLinesStopGoalMs=400
 # No volume line for this long: the hold's lines have stopped.
 readonly kQuietMs=1000
 # `aplay -l` of a board with the main and the S/PDIF output.
@@ -103,11 +107,11 @@ pause_settled() {
 play_pause_keys() {
     pause_settled
     press 94
-    check "a short press plays" wait_goal 1000 "played after the press" state_is playing
+    check "a short press plays" wait_goal "$kKeyGoalMs" "played after the press" state_is playing
     # The page decides from the status it last polled: let it see the play.
     sleep 1.5
     press 94
-    check "a second press pauses" wait_goal 1000 "paused after the press" state_is paused
+    check "a second press pauses" wait_goal "$kKeyGoalMs" "paused after the press" state_is paused
     sleep 1.5
     key "ir_down(94)"
     sleep 1.5
@@ -116,38 +120,35 @@ play_pause_keys() {
     check "a hold on the now-playing page changes nothing" state_is paused
 }
 
-# Waits until no volume line has come for kQuietMs, at most kGoalSlack times
-# the goal of 400 ms after the release and the quiet time; prints when after
-# the release the last line was seen.
+# True once no volume line has come for kQuietMs; notes in last_line_at
+# when the count of lines last changed.
+volume_lines_quiet() {
+    local now=${EPOCHREALTIME/[.,]/} count
+    count=$(set_vols | wc -w)
+    [ "$count" = "$lines_seen" ] || { lines_seen=$count; last_line_at=$now; }
+    [ $((now - last_line_at)) -ge $((kQuietMs * 1000)) ]
+}
+
+# Waits for the quiet after the release, at most kGoalSlack times the goal
+# and the quiet time; prints when after the release the last line came.
 lines_stop() {
-    local released=$1 now last_seen count seen
-    last_seen=$released
-    seen=$(set_vols | wc -w)
-    while :; do
-        now=${EPOCHREALTIME/[.,]/}
-        count=$(set_vols | wc -w)
-        [ "$count" = "$seen" ] || { seen=$count; last_seen=$now; }
-        if [ $((now - last_seen)) -ge $((kQuietMs * 1000)) ]; then
-            if [ "$last_seen" = "$released" ]; then
-                echo "# no volume line after the release (goal: none later than 400 ms)"
-            else
-                echo "# the last volume line $(((last_seen - released) / 1000)) ms after the release (goal 400 ms)"
-            fi
-            return 0
-        fi
-        [ $((now - released)) -lt $(((400 * kGoalSlack + kQuietMs) * kTimeScale * 1000)) ] || return 1
-        pause "$kPollStep"
-    done
+    local released=${EPOCHREALTIME/[.,]/}
+    lines_seen=$(set_vols | wc -w)
+    last_line_at=$released
+    wait_until_ms $((kLinesStopGoalMs * kGoalSlack + kQuietMs)) volume_lines_quiet || return 1
+    if [ "$last_line_at" = "$released" ]; then
+        echo "# no volume line after the release (goal: none later than $kLinesStopGoalMs ms)"
+    else
+        echo "# the last volume line $(((last_line_at - released) / 1000)) ms after the release (goal $kLinesStopGoalMs ms)"
+    fi
 }
 
 volume_up_held() {
-    local released
     : >"$kPanelOut"
     key "ir_down(6)"
     sleep 1.3
     key "ir_up(6)"
-    released=${EPOCHREALTIME/[.,]/}
-    check "the lines stop after the release" lines_stop "$released"
+    check "the lines stop after the release" lines_stop
     echo "# panel got: $(set_vols)"
     check "volume-up steps 104 108 112 113" volume_steps_up
 }
