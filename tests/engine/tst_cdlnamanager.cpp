@@ -176,6 +176,8 @@ void TestCDlnaManager::watcherChangeRestartsTheServer()
 {
     loadWith(QStringLiteral("[General]\n"));
     QTRY_COMPARE(serverCalls(), QStringList{call("start")});
+    QTRY_VERIFY(serverPid() > 0);
+    const int before = serverPid();
     CInotify watcher(nullptr, QStringLiteral("/opt/media"));
     connect(&watcher, &CInotify::sigMediaDirChanges, m_manager.get(), &CDlnaManager::slotRestartDlna,
             Qt::UniqueConnection);
@@ -183,8 +185,9 @@ void TestCDlnaManager::watcherChangeRestartsTheServer()
 
     QVERIFY(QDir().mkdir(QStringLiteral("/opt/media/sdb1")));
     QTRY_VERIFY_WITH_TIMEOUT(serverCalls().contains(call("restart")), kMediaChangeWithinMs);
-    // The restart's stop may take its 2 s before the new server comes up.
-    QTRY_VERIFY_WITH_TIMEOUT(serverPid() > 0, kRestartsWithinMs);
+    // The restart is logged before its stop: the server that counts is a
+    // new one. The stop may take its 2 s before it comes up.
+    QTRY_VERIFY_WITH_TIMEOUT(serverPid() > 0 && serverPid() != before, kRestartsWithinMs);
     QVERIFY(QDir().rmdir(QStringLiteral("/opt/media/sdb1")));
 }
 
