@@ -113,7 +113,7 @@ play_queue() {
     mpc -q consume off
     mpc -q play 1
     sleep "$kSettleSeconds"
-    mpc status | grep -q '^\[playing\]' || die "MPD does not play"
+    grep -q '^\[playing\]' <<<"$(mpc status)" || die "MPD does not play"
 }
 
 # cpu_phase LABEL SECONDS [CHANGE_SECONDS]: prints the CPU of the program,

@@ -21,7 +21,7 @@ now_ns() {
 }
 
 main_window_mapped() {
-    xwininfo -name MainWindow 2>/dev/null | grep -q 'Map State: IsViewable'
+    grep -q 'Map State: IsViewable' <<<"$(xwininfo -name MainWindow 2>/dev/null)"
 }
 
 # One start: prints the milliseconds from the start to the main window.

@@ -20,6 +20,8 @@ list(APPEND ZORVIK_SOURCES
   common/childprocess.cpp
   common/childqprocess.h
   common/childqprocess.cpp
+  common/pagetrace.h
+  common/pagetrace.cpp
   common/threadending.h
   common/threadending.cpp
   common/boundedcommand.h

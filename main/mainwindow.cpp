@@ -12,6 +12,7 @@
 #include "common/newedit.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
+#include "common/pagetrace.h"
 #include "common/plainmessage.h"
 #include "common/skin.h"
 #include "common/threadending.h"
@@ -181,6 +182,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 // so that the settings stay within reach.
 void MainWindow::setupStartUpPage()
 {
+    tracePages();
     connect(playUI, SIGNAL(sigshowmes()), this, SLOT(slotShowStartUpPlayer()), Qt::UniqueConnection);
     QTimer::singleShot(kFirstPageFallbackMs, this, &MainWindow::slotShowStartUpPlayer);
 }
@@ -192,6 +194,17 @@ void MainWindow::slotShowStartUpPlayer()
 {
     if (!anyPageShown())
         slotEnterPlayer();
+}
+
+// Each page and settings page by its class name in the page log.
+void MainWindow::tracePages()
+{
+    for (QWidget* page : qAsConst(pages))
+        PageTrace::watch(page, QString::fromLatin1(page->metaObject()->className()));
+    for (int row = 0; row < CMenu::kPageCount; ++row) {
+        if (QWidget* page = menu->pageOfRow(row))
+            PageTrace::watch(page, QString::fromLatin1(page->metaObject()->className()));
+    }
 }
 
 bool MainWindow::anyPageShown() const

@@ -286,6 +286,7 @@ private:
     // Start-up: the first page follows the now-playing page's decision on
     // the first MPD status; until then every page is hidden.
     void setupStartUpPage();
+    void tracePages();
     bool anyPageShown() const;
 private slots:
     void slotShowStartUpPlayer();

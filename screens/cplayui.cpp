@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
+#include "common/pagetrace.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
@@ -755,6 +756,7 @@ void CPlayUI::decideStartUp(const MPDStatus& status)
         return;
     m_firstStatus = false;
     if (status.state == kStatePlay) {
+        PageTrace::startUpDecided("ask");
         emit sigshowmes();
         return;
     }
@@ -765,6 +767,7 @@ void CPlayUI::decideStartUp(const MPDStatus& status)
         delete m_startQuestionTimer;
         m_startQuestionTimer = nullptr;
     }
+    PageTrace::startUpDecided("browse");
     QTimer::singleShot(kStartUpBrowseDelayMs, ui->btnDisk, &QAbstractButton::click);
 }
 

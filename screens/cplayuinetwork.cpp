@@ -8,6 +8,7 @@
 #include "common/clabel.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
+#include "common/pagetrace.h"
 #include "common/pagestyle.h"
 #include "network/network.h"
 #include "network/setnetworkico.h"
@@ -143,6 +144,7 @@ void CPlayUI::setupStartQuestion()
     m_startQuestion->button(QMessageBox::Yes)->setFocusPolicy(Qt::NoFocus);
     m_startQuestion->button(QMessageBox::No)->setFocusPolicy(Qt::NoFocus);
     PageStyle::apply(m_startQuestion);
+    PageTrace::watch(m_startQuestion, QStringLiteral("StartQuestion"));
     m_startQuestionTimer = new QTimer(this);
     m_startQuestionTimer->setSingleShot(true);
     connect(m_startQuestionTimer, &QTimer::timeout, this, &CPlayUI::slot_accept_mes);

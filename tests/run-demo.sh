@@ -48,7 +48,7 @@ refresh_over() {
 }
 
 playing() {
-    mpc status 2>/dev/null | grep -q '^\[playing\]'
+    grep -q '^\[playing\]' <<<"$(mpc status 2>/dev/null)"
 }
 
 # Two screenshots a moment apart agree but for the band that follows the

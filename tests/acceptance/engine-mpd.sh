@@ -63,6 +63,7 @@ case_supervisor() {
         kill -9 "$old"
         check "a new MPD after kill -9 (round $round)" restarted_in_time "$old"
     done
+    wait_startup_decision
     mpc -q update --wait && mpc -q add / && mpc -q play
     check "MPD plays after the kills" wait_until 5 sh -c 'mpc status | grep -q "^\[playing\]"'
     check "the program runs on" zorvik_running

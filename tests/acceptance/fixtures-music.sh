@@ -14,7 +14,7 @@ readonly kSongs=15
 readonly kAlbumFolders=13
 
 status_has() {
-    printf 'status\nclose\n' | socat - TCP:127.0.0.1:6600 | grep -qx -- "$1"
+    grep -qx -- "$1" <<<"$(printf 'status\nclose\n' | socat - TCP:127.0.0.1:6600)"
 }
 
 # plays FILE AUDIO: MPD plays FILE and reports the audio format AUDIO.
@@ -25,7 +25,7 @@ plays() {
 }
 
 listed() {
-    mpc listall | grep -qxF -- "Music/HDD1/$1"
+    grep -qxF -- "Music/HDD1/$1" <<<"$(mpc listall)"
 }
 
 tag_is() {

@@ -109,6 +109,7 @@ check() {
             start_failed_case_folder
             [ -z "${DISPLAY:-}" ] || save_screen "$(failed_case_folder)/screenshots/at-failure.png" 2>/dev/null || true
         fi
+        return 1
     fi
 }
 
@@ -201,11 +202,7 @@ wait_goal() {
     return "$rc"
 }
 
-# The first MPD status comes within a poll of MPD answering; the browser
-# opens half a second after it and lists the disks.
-readonly kStartUpDecisionSeconds=3
 readonly kLongPressSeconds=1.5
-readonly kLateDecisionSeconds=2
 
 # Starts the program as the box does: from the build folder, output in
 # /tmp/zorvik.out and /tmp/zorvik.err; on the X display when the sandbox
@@ -213,7 +210,9 @@ readonly kLateDecisionSeconds=2
 start_zorvik() {
     local platform=offscreen
     [ -z "${DISPLAY:-}" ] || platform=xcb
-    (cd "$build_dir" && QT_QPA_PLATFORM=$platform exec ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err {pause_fd}>&-) &
+    # The page log (zorvik.pages) tells which page a key reached.
+    (cd "$build_dir" && QT_QPA_PLATFORM=$platform QT_LOGGING_RULES=zorvik.pages.debug=true \
+        exec ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err {pause_fd}>&-) &
     zorvik_pid=$!
 }
 
@@ -296,31 +295,81 @@ volume_is() {
     mpd_command status 2>/dev/null && [[ $'\n'$mpd_reply == *$'\nvolume: '"$1"$'\n'* ]]
 }
 
-# When MPD is not playing at start-up, the program's first status opens the
-# library browser at the disks, half a second later. This waits for that and
-# then holds the remote's play/pause key on the panel (/tmp/panel), which
-# brings the now-playing page back from the browser.
-# On a busy machine the decision can come after that: on the X display, a
-# page that does not stay as it settled (the browser opening over it) is
-# taken for a late decision and the key held again.
-back_to_now_playing() {
-    local attempt shot
-    sleep "$kStartUpDecisionSeconds"
-    for attempt in 1 2 3; do
-        printf 'ir_down(94)\n' >/tmp/panel
-        sleep "$kLongPressSeconds"
-        printf 'ir_up(94)\n' >/tmp/panel
-        sleep 0.5
-        [ -n "${DISPLAY:-}" ] || return 0
-        wait_screen_settled "$kLateDecisionSeconds"
-        shot=$(shoot)
-        if ! wait_screen_differs "$kLateDecisionSeconds" "$shot"; then
-            drop_shot "$shot"
-            return 0
-        fi
-        drop_shot "$shot"
-        echo "# the start-up decision came late: play/pause held again ($attempt)"
+# ---- pages: the program's page log ---------------------------------------------
+
+# The program notes its start-up decision on MPD's first status ("browse":
+# MPD was not playing, the browser opens at the disks; "ask": MPD played,
+# the start-up question is up) and, with zorvik.pages.debug on, every page
+# shown or hidden, by its class name (CPlayUI, CCategoryView, CPlaylist,
+# CMenu, NetWork, CSmbCliManager, CLanguage, CUpdate, CAbout, CShutdown)
+# and the question as StartQuestion.
+readonly kPageLog=/tmp/zorvik.err
+
+# startup_decision: prints the decision; false while none is made.
+startup_decision() {
+    local log
+    log=$(grep -ao 'start-up decision: [a-z]*' "$kPageLog" 2>/dev/null)
+    [ -n "$log" ] && echo "${log##* }"
+}
+
+startup_decided() {
+    startup_decision >/dev/null
+}
+
+# page_shown NAME: the last note about page NAME says it is shown.
+page_shown() {
+    local last
+    last=$(grep -a "^zorvik.pages: page [a-z]*: $1\$" "$kPageLog" 2>/dev/null | tail -n 1)
+    [ "$last" = "zorvik.pages: page shown: $1" ]
+}
+
+page_hidden() {
+    ! page_shown "$1"
+}
+
+# shows_page NAME: NAME is the one page of the main window shown, and no
+# start-up question is up.
+readonly kMainPages=(CPlayUI CCategoryView CPlaylist CMenu)
+shows_page() {
+    local page
+    page_shown "$1" && page_hidden StartQuestion || return 1
+    for page in "${kMainPages[@]}"; do
+        [ "$page" = "$1" ] || page_hidden "$page" || return 1
     done
+}
+
+# require WHAT COMMAND...: a check that the rest of the case stands on; when
+# it fails, the case ends there (the sandbox's end stops what runs in it).
+require() {
+    check "$@" && return 0
+    stop_zorvik
+    finish_case
+}
+
+# The start-up decision is made once MPD's first status has come: a case
+# waits for it before it changes MPD's state, since MPD playing at that
+# status brings up the start-up question. The browser opens half a second
+# after a "browse" decision.
+wait_startup_decision() {
+    require "the start-up decision is made" wait_until "$kStartTimeout" startup_decided
+}
+
+wait_startup_browser() {
+    wait_startup_decision
+    require "no start-up question: MPD did not play before the decision ($(startup_decision))" \
+        test "$(startup_decision)" = browse
+    require "the start-up decision opens the browser" wait_until "$kStartTimeout" shows_page CCategoryView
+}
+
+# After the start-up decision has opened the browser, holds the remote's
+# play/pause key on the panel (/tmp/panel), which brings the now-playing
+# page back from it.
+back_to_now_playing() {
+    wait_startup_browser
+    printf 'ir_down(94)\n' >/tmp/panel
+    sleep "$kLongPressSeconds"
+    printf 'ir_up(94)\n' >/tmp/panel
+    require "the play/pause hold shows the now-playing page" wait_until "$kLineTimeout" shows_page CPlayUI
 }
 
 # ---- the screen under Xvfb ---------------------------------------------------

@@ -51,11 +51,11 @@ panel_line_for() {
 }
 
 panel_null_after() {
-    tail -c +"$1" "$kPanelOut" | grep -aqF "ip_null()"
+    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOut")"
 }
 
 panel_line_after() {
-    tail -c +"$2" "$kPanelOut" | grep -aqF "ip(${1//./,})"
+    grep -aqF "ip(${1//./,})" <<<"$(tail -c +"$2" "$kPanelOut")"
 }
 
 start_with_panel() {

@@ -68,6 +68,8 @@ case_screens() {
 
 case_upnp_on() {
     start_with_mpd true
+    # A pushed stream plays: only after the start-up decision.
+    wait_startup_decision
     check "the renderer is announced" python3 "$kControlPoint" announced "$(scaled 20)"
     check "a pushed stream plays and the position follows" python3 "$kControlPoint" push "Sine Tones 44k/02 - E 660.flac"
     check "the program runs on" zorvik_running

@@ -68,9 +68,10 @@ readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
 
 # Remote key numbers.
 readonly kUp=10 kDown=12 kLeft=9 kRight=6 kOk=92 kMenu=77 kPlayPause=94
-# The settings list's entries.
+# The settings list's entries, and the page each shows (the page log's names).
 readonly kEntryNetwork=0 kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
 readonly kListEntries=7
+readonly kEntryPages=(NetWork CSmbCliManager CLanguage CUpdate CAbout CShutdown)
 
 panel_reader=
 
@@ -98,12 +99,15 @@ window_titles() {
     done
 }
 
+# The titles are read whole before they are searched: a search that stops
+# at the first match under pipefail would fail the pipeline (its writer
+# killed by SIGPIPE) exactly when the window is there.
 window_shown() {
-    window_titles | grep -qxF "$1"
+    grep -qxF -- "$1" <<<"$(window_titles)"
 }
 
 window_count() {
-    window_titles | grep -cxF "$1"
+    grep -cxF -- "$1" <<<"$(window_titles)"
 }
 
 window_count_is() {
@@ -124,6 +128,24 @@ settled_press() {
     local status=$?
     drop_shot "$before"
     return $status
+}
+
+# page_press KEY PAGE: a key that shows PAGE (the page log's name) as the
+# main window's one page; returns once it is shown and painted.
+page_press() {
+    press "$1"
+    wait_until "$kScreenSeconds" shows_page "$2" || return 1
+    wait_screen_settled "$kScreenSeconds" || true
+}
+
+# settings_page_is PAGE: the settings menu shows PAGE and none of its other
+# pages.
+settings_page_is() {
+    local page
+    shows_page CMenu && page_shown "$1" || return 1
+    for page in "${kEntryPages[@]}"; do
+        [ "$page" = "$1" ] || page_hidden "$page" || return 1
+    done
 }
 
 # window_press KEY NAME: a key that opens the top-level window NAME.
@@ -151,9 +173,11 @@ focus_main_window() {
 
 # open_entry N: on the settings list, the list's entry N and its page.
 open_entry() {
+    local page=${kEntryPages[$1]}
     press "$kUp" "$kListEntries"
     press "$kDown" "$1"
     press "$kOk"
+    check "OK on entry $1 shows $page" wait_until "$kScreenSeconds" settings_page_is "$page"
 }
 
 keep_shot() {
@@ -244,23 +268,45 @@ type_address() {
 
 # ---- set-up ------------------------------------------------------------------------
 
+# MPD of its own plays the album and is stopped with SIGTERM, so that its
+# state file says play and the program's MPD plays at its first status.
+leave_mpd_playing() {
+    local mpd
+    /mpd/start_mpd.sh >/dev/null 2>&1 &
+    mpd=$!
+    wait_until "$kMpdSeconds" mpd_answers && mpc -q update --wait && mpc -q clear &&
+        mpc -q add "$kAlbum" && mpc -q play && wait_until "$kEffectSeconds" state_is playing
+    kill -TERM "$mpd"
+    wait "$mpd"
+}
+
 start_with_queue() {
     printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\nwireless_enable=true\n' >"$kConfig"
     chmod 600 "$kConfig"
     mkdir -p "$shots" "$build_dir/$kShotDir"
+    # ZORVIK_FORCE_STARTUP_RACE=1 plays through the program's first status,
+    # as a case that changed MPD's state too early would: the start-up
+    # question comes and the case ends at once, naming it.
+    [ "${ZORVIK_FORCE_STARTUP_RACE:-0}" != 1 ] || leave_mpd_playing
     : >"$kPanelOut"
     cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
     panel_reader=$!
     start_zorvik
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
-    mpc -q update --wait
-    mpc -q clear
-    mpc -q add "$kAlbum"
-    mpc -q play && mpc -q pause
+    # The queue: MPD stopped, so that the program's first status opens the
+    # browser (the forced race's MPD plays it already).
+    if [ "${ZORVIK_FORCE_STARTUP_RACE:-0}" != 1 ]; then
+        mpc -q update --wait
+        mpc -q clear
+        mpc -q add "$kAlbum"
+    fi
     check "the program reads the panel" wait_until "$kReadySeconds" holds_panel
     check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
     check "the main window is shown" wait_until "$kReadySeconds" main_window_shown
     back_to_now_playing
+    # A song of the queue shown, paused: only after the start-up decision.
+    mpc -q play && mpc -q pause
+    check "MPD is paused" wait_until "$kEffectSeconds" state_is paused
     check "the now-playing page settles" wait_screen_settled "$kScreenSeconds"
 }
 
@@ -284,10 +330,11 @@ record_smbclient() {
 # right goes on to the settings button (no share or USB disk is linked yet).
 now_playing_to_settings() {
     press "$kMenu"
-    check "OK on the song-list button opens the browser" settled_press "$kOk"
+    check "OK on the song-list button opens the browser" page_press "$kOk" CCategoryView
     check "the menu key gives the focus to the menu bar" settled_press "$kMenu"
+    check "the browser stays" shows_page CCategoryView
     press "$kRight"
-    check "OK on the settings button opens the settings menu" settled_press "$kOk"
+    check "OK on the settings button opens the settings menu" page_press "$kOk" CMenu
     keep_shot settings
 }
 
@@ -428,7 +475,7 @@ case_pages() {
     wifi_by_keys
     press "$kUp" "$kListEntries"
     press "$kDown" "$kEntryExit"
-    check "Exit brings the now-playing page back" settled_press "$kOk"
+    check "Exit brings the now-playing page back" page_press "$kOk" CPlayUI
     keep_shot back
     check "the program runs on" zorvik_running
     end_case
@@ -471,7 +518,7 @@ wired_address_stored() {
 }
 
 wired_address_on_eth0() {
-    ip -4 addr show dev eth0 | grep -qF "inet $kWiredApplied "
+    grep -qF "inet $kWiredApplied " <<<"$(ip -4 addr show dev eth0)"
 }
 
 # In the settings menu one walk goes over the ten wireless entries, then

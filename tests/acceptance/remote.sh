@@ -65,7 +65,7 @@ set_vols() {
 }
 
 volume_steps_up() {
-    set_vols | grep -q '^setVol(104) setVol(108) setVol(112) setVol(113)'
+    grep -q '^setVol(104) setVol(108) setVol(112) setVol(113)' <<<"$(set_vols)"
 }
 
 start_with_queue() {

@@ -44,9 +44,9 @@ only_program_holds_upnp_ports() {
     local sockets
     sockets=$(upnp_sockets)
     echo "$sockets"
-    echo "$sockets" | grep -q ":$kSsdpPort " || return 1
-    echo "$sockets" | grep -q "pid=$zorvik_pid," || return 1
-    ! echo "$sockets" | grep -o 'pid=[0-9]*' | grep -vqx "pid=$zorvik_pid"
+    grep -q ":$kSsdpPort " <<<"$sockets" || return 1
+    grep -q "pid=$zorvik_pid," <<<"$sockets" || return 1
+    ! grep -vqx "pid=$zorvik_pid" <<<"$(grep -o 'pid=[0-9]*' <<<"$sockets")"
 }
 
 socket_inodes() {

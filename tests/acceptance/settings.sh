@@ -120,7 +120,7 @@ case_settings() {
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     check "the main window is shown" wait_until 10 main_window_shown
     ln -sfn "$kStick" /opt/media/usb/sdz1
-    sleep "$kStartUpDecisionSeconds"
+    wait_startup_browser
 
     shoot_pages en
     check "Simplified Chinese is stored at once, 600" choose_next_language 1

@@ -41,7 +41,7 @@ unlinked() {
 }
 
 scanned() {
-    mpc -q ls "smb/ZORVIKNAS/Private" 2>/dev/null | grep -q "Album 09"
+    grep -q "Album 09" <<<"$(mpc -q ls "smb/ZORVIKNAS/Private" 2>/dev/null)"
 }
 
 secret_nowhere() {

@@ -75,7 +75,7 @@ decorations_of() {
 }
 
 parent_is_root() {
-    xwininfo -name MainWindow -children | grep -q 'Parent window id: .*(the root window)'
+    grep -q 'Parent window id: .*(the root window)' <<<"$(xwininfo -name MainWindow -children)"
 }
 
 case_screens() {

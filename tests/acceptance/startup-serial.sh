@@ -19,11 +19,11 @@ line_settings() {
 
 # setting_is WORD: stty -a shows WORD as a whole word.
 setting_is() {
-    line_settings | tr ';\n' '  ' | tr -s ' ' '\n' | grep -qx -- "$1"
+    grep -qx -- "$1" <<<"$(line_settings | tr ';\n' '  ' | tr -s ' ' '\n')"
 }
 
 speed_is_115200() {
-    line_settings | grep -q "speed 115200 baud"
+    grep -q "speed 115200 baud" <<<"$(line_settings)"
 }
 
 case_panel() {

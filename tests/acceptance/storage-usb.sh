@@ -192,7 +192,7 @@ case_forced() {
     check "MPD's database holds the disk's songs" wait_until "$kMpdSeconds" usb_songs
     # Playing before the program's start-up decision would bring its
     # start-up question up over the browser.
-    sleep "$kStartUpDecisionSeconds"
+    wait_startup_browser
     mpc -q clear
     mpc -q add "usb/sdz1/USB Album"
     mpc -q play

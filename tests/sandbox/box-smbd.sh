@@ -100,7 +100,7 @@ start() {
     local i
     for ((i = 0; i < kSteps; i++)); do
         smbclient -L 192.168.77.1 -N >/dev/null 2>&1 &&
-            nmblookup -A 192.168.77.1 2>/dev/null | grep -q '<00>' && return 0
+            grep -q '<00>' <<<"$(nmblookup -A 192.168.77.1 2>/dev/null)" && return 0
         sleep "$kStep"
     done
     die "smbd or nmbd did not come up"
