@@ -8,8 +8,8 @@
 #include "common/clabel.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
-#include "common/pagetrace.h"
 #include "common/pagestyle.h"
+#include "common/pagetrace.h"
 #include "network/network.h"
 #include "network/setnetworkico.h"
 
