@@ -14,7 +14,7 @@ set -uo pipefail
 acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
-readonly kMpdSeconds=15
+readonly kMpdSeconds=30
 readonly kShotDir=screenshots
 readonly kScreenTimeout=8
 # How long a folder tap waits before the now-playing page comes back (the

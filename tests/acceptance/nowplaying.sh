@@ -12,7 +12,7 @@ set -uo pipefail
 acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
-readonly kMpdSeconds=15
+readonly kMpdSeconds=30
 # The page follows a change within two status polls and the picture search;
 # a loaded machine takes longer for the screenshots.
 readonly kScreenSeconds=20

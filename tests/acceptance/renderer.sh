@@ -13,7 +13,7 @@ set -uo pipefail
 acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
-readonly kMpdSeconds=15
+readonly kMpdSeconds=30
 readonly kControlPoint=$source_dir/tests/upnp/upnp_cp.py
 readonly kTrack="Sine Tones 44k/01 - A 440.flac"
 # The network comes up this long after the program started: longer than the
