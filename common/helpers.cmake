@@ -14,6 +14,8 @@ list(APPEND ZORVIK_SOURCES
   common/focuscodes.h
   common/frontpanelport.h
   common/frontpanelport.cpp
+  common/panelprotocol.h
+  common/panelprotocol.cpp
   common/windowservices.h
   common/windowservices.cpp
   common/childprocess.h

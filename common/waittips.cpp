@@ -2,6 +2,7 @@
 
 #include "common/focuscodes.h"
 #include "common/globals.h"
+#include "common/panelprotocol.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -19,18 +20,9 @@ const int kTextMarginY = 860;
 const int kFontPoints = 20;
 const int kFontWeight = 50;
 
-struct Step
-{
-    const char* format; // applied to the translated word
-    const char* oled;   // front-panel command, the same in every language
-};
-
-// Indexed by phase; the dot part always takes three characters.
-const Step kSteps[kPhases] = {
-    {"%1.  ", "ostr(\"        Wait.\")"},
-    {"%1.. ", "ostr(\"        Wait..\")"},
-    {"%1...", "ostr(\"        Wait...\")"},
-};
+// Applied to the translated word, indexed by phase; the dot part always
+// takes three characters. The panel shows as many dots, in English.
+const char* const kFormats[kPhases] = {"%1.  ", "%1.. ", "%1..."};
 } // namespace
 
 WaitTips::WaitTips(QWidget* parent) : QLabel(parent), timer(new QTimer), savedPage(current_page)
@@ -59,9 +51,8 @@ WaitTips::~WaitTips()
 void WaitTips::slotHandleTimer()
 {
     phase = (phase + 1) % kPhases;
-    const Step& step = kSteps[phase];
-    shownText = QString::fromLatin1(step.format).arg(baseText);
-    emit sigSetShowOLED(QString::fromLatin1(step.oled));
+    shownText = QString::fromLatin1(kFormats[phase]).arg(baseText);
+    emit sigSetShowOLED(PanelProtocol::busyDots(phase + 1));
     update();
 }
 

@@ -5,25 +5,11 @@
 // choice, volume, power key) into a signal for the main window, routed by
 // the remote-focus globals.
 
+#include "common/panelprotocol.h"
+
 #include <QList>
 #include <QString>
 #include <QThread>
-
-// Key codes carried by the per-page signals.
-enum RemoteButton
-{
-    RemoteUpPressed = 0,
-    RemoteDownPressed = 1,
-    RemoteLeftPressed = 2,
-    RemoteRightPressed = 3,
-    RemoteOkPressed = 4,
-    RemoteOkReleased = 5,
-    RemoteMenuReleased = 6,
-    RemoteLeftReleased = 8,
-    RemoteRightReleased = 9,
-    RemoteUpReleased = 10,
-    RemoteDownReleased = 11,
-};
 
 class Remoter : public QThread
 {
@@ -81,18 +67,18 @@ private:
     bool waitReadable();
 
     void process_cmd(QString line);
-    void main_page(QString line);
-    void main_menu_cmd(int menu, QString line);
-    void list_cmd(QString line);
-    void list_menu_cmd(int menu, QString line);
-    void set_page(QString line);
-    void keyborad_page(QString line);
-    void handle_menubar(QString line);
-    void handle_volume(const QString& line);
+    void main_page(int code);
+    void main_menu_cmd(int menu, int code);
+    void list_cmd(int code);
+    void list_menu_cmd(int menu, int code);
+    void set_page(int code);
+    void keyborad_page(int code);
+    void handle_menubar(int code);
+    void routeKey(int code);
     int open_port(const char* path);
     bool entryTakesFocus(int index) const;
     void walk(int step);
-    bool emitCode(void (Remoter::*signal)(int), const QString& line, unsigned codes);
+    bool emitCode(void (Remoter::*signal)(int), int code, unsigned codes);
 
     static const int kLineBufferSize = 512;
 

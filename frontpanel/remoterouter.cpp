@@ -4,6 +4,7 @@
 #include "common/clabel.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
+#include "common/panelprotocol.h"
 #include "frontpanel/remotepage.h"
 #include "frontpanel/remoter.h"
 
@@ -302,15 +303,14 @@ void RemoteRouter::playPauseKey(bool pressed)
 
 void RemoteRouter::panelVolume(int vol)
 {
-    if (isMainOutput(getCurAudio())) {
-        if (vol < 0 || vol > kPanelHwVolumeTop)
-            return;
+    const bool main = isMainOutput(getCurAudio());
+    if (!PanelProtocol::volumeFits(vol, main))
+        return;
+    if (main) {
         ghw_vol = vol;
         emit sigShowHardwareVolume(vol);
         return;
     }
-    if (vol < 0 || vol > kSoftVolumeTop)
-        return;
     gsoft_vol = vol;
     emit sigSoftVol(vol);
 }

@@ -12,6 +12,7 @@
 #include "common/newedit.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
+#include "common/panelprotocol.h"
 #include "common/pagetrace.h"
 #include "common/plainmessage.h"
 #include "common/skin.h"
@@ -75,7 +76,6 @@ const int kUsbHoldMs = 1000;
 const int kUsbMenuOffsetX = 550;
 // The command line that tells the front panel output n (in the panel's
 // order) was chosen.
-const char kOutputCommand[] = "setOut(%1)\n";
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
 // MPD starts once the start-up USB passes are over (15 s); a first status
@@ -669,7 +669,7 @@ void MainWindow::applyOutputSelection(const QString& name)
     setCurAudio(name);
     for (int output = 0; output < int(std::size(kOutputsInPanelOrder)); ++output) {
         if (name == QLatin1String(kOutputsInPanelOrder[output]))
-            emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(output));
+            emit sigSetShowAudio(PanelProtocol::setOutput(output) + QLatin1Char('\n'));
     }
     emit sigSetVol(outputVolume());
 }
@@ -994,7 +994,7 @@ void MainWindow::sendStartUpPanelLines()
 {
     const QString audio = getCurAudio();
     emit sigSetVol(isMainOutput(audio) ? int(ghw_vol) : int(gsoft_vol));
-    emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(panelOutputNumber(audio)));
+    emit sigSetShowAudio(PanelProtocol::setOutput(panelOutputNumber(audio)) + QLatin1Char('\n'));
 }
 
 void MainWindow::slotEnterMenu()

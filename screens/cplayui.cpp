@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
+#include "common/panelprotocol.h"
 #include "common/pagetrace.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/upnpbridge.h"
@@ -806,7 +807,7 @@ void CPlayUI::updateVolume(const MPDStatus& status)
         return;
     ui->labvol->setText(QString::number(status.volume));
     if (status.volume != gsoft_vol) {
-        emit sigSetMCUVol(QStringLiteral("setVol(%1)\n").arg(status.volume));
+        emit sigSetMCUVol(PanelProtocol::setVolume(status.volume) + QLatin1Char('\n'));
         gsoft_vol = status.volume;
     }
 }
