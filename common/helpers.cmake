@@ -16,6 +16,8 @@ list(APPEND ZORVIK_SOURCES
   common/frontpanelport.cpp
   common/panelprotocol.h
   common/panelprotocol.cpp
+  common/remotefocus.h
+  common/remotefocus.cpp
   common/windowservices.h
   common/windowservices.cpp
   common/childprocess.h

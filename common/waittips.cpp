@@ -1,3 +1,4 @@
+#include "common/remotefocus.h"
 #include "common/waittips.h"
 
 #include "common/focuscodes.h"
@@ -62,7 +63,7 @@ void WaitTips::tipsStart()
         timer->start();
         if (takesFocus && current_page != PageBusy) {
             savedPage = current_page;
-            current_page = PageBusy;
+            RemoteFocus::setPage(PageBusy);
         }
     }
     show();
@@ -77,7 +78,7 @@ void WaitTips::tipsStop()
     timer->stop();
     hide();
     if (takesFocus && current_page == PageBusy)
-        current_page = savedPage;
+        RemoteFocus::setPage(savedPage);
 }
 
 void WaitTips::hideEvent(QHideEvent* e)

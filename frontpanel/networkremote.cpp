@@ -3,6 +3,7 @@
 #include "common/focuscodes.h"
 #include "common/globals.h"
 #include "common/newedit.h"
+#include "common/remotefocus.h"
 #include "frontpanel/focusstyle.h"
 #include "frontpanel/remotekeys.h"
 #include "frontpanel/remoter.h"
@@ -168,10 +169,9 @@ void NetworkRemote::editKey(int code)
 
 void NetworkRemote::startEditing(NewEdit* edit, int area)
 {
-    network_last_menu = int(current_menu);
-    network_last_page = int(current_page);
-    current_menu = area;
-    current_page = PageNowPlaying;
+    RemoteFocus::setNetworkReturn(current_page, current_menu);
+    RemoteFocus::setMenu(area);
+    RemoteFocus::setPage(PageNowPlaying);
     editedAddress = edit;
     edit->setFocus(Qt::OtherFocusReason);
 }
@@ -181,8 +181,8 @@ void NetworkRemote::stopEditing()
     if (editedAddress)
         editedAddress->window()->setFocus(Qt::OtherFocusReason);
     editedAddress = nullptr;
-    current_menu = int(network_last_menu);
-    current_page = int(network_last_page);
+    RemoteFocus::setMenu(int(network_last_menu));
+    RemoteFocus::setPage(int(network_last_page));
 }
 
 // ------------------------------------------------- the settings menu page

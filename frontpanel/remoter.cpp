@@ -7,8 +7,8 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "common/panelprotocol.h"
+#include "common/remotefocus.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
@@ -26,8 +26,6 @@ const int kReadSliceMs = 100;
 // After a read that brought no byte (the panel's end closed) or failed, the
 // reader waits this long before it reads again, instead of spinning.
 const int kQuietAfterEmptyReadMs = 200;
-// stop() serves a pending menu-bar walk between waits this long.
-const unsigned long kStopSliceMs = 20;
 // Bytes taken from the port per read.
 const int kReadChunk = 256;
 
@@ -87,16 +85,13 @@ int Remoter::open_port(const char* path)
 void Remoter::stop()
 {
     requestInterruption();
-    const bool owner = QThread::currentThread() == thread();
-    while (!wait(kStopSliceMs)) {
-        if (owner)
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
+    wait();
 }
 
 void Remoter::run()
 {
-    index_button = 0;
+    QMetaObject::invokeMethod(
+        this, [] { RemoteFocus::setMenuBarEntry(0); }, Qt::QueuedConnection);
     if (fd >= 0)
         tcflush(fd, TCIFLUSH);
     char chunk[kReadChunk];
@@ -156,9 +151,10 @@ void Remoter::takeBytes(const char* bytes, int count)
 
 void Remoter::endLine()
 {
-    emit sigSetWatchdog();
-    if (!lineTooLong)
-        process_cmd(QString::fromLatin1(lineBuffer, lineLength));
+    const bool whole = !lineTooLong;
+    const QString line = whole ? QString::fromLatin1(lineBuffer, lineLength) : QString();
+    QMetaObject::invokeMethod(
+        this, [this, line, whole] { takeLine(line, whole); }, Qt::QueuedConnection);
     lineLength = 0;
     lineEnded = false;
     lineTooLong = false;
@@ -176,7 +172,17 @@ void Remoter::readFailed()
     failing = true;
     puts("Server Recieve Data Failed!");
     fflush(stdout);
+    QMetaObject::invokeMethod(
+        this, [this] { emit sigSetWatchdog(); }, Qt::QueuedConnection);
+}
+
+// In the GUI thread, in the order read: a line too long counts only for the
+// watchdog.
+void Remoter::takeLine(const QString& line, bool whole)
+{
     emit sigSetWatchdog();
+    if (whole)
+        process_cmd(line);
 }
 
 void Remoter::process_cmd(QString line)
@@ -197,7 +203,7 @@ void Remoter::process_cmd(QString line)
         emit sigRemoterButton_PLAY_PAUSE(parsed.pressed);
         return;
     case Panel::MenuPressed:
-        menu_key_flag = true;
+        RemoteFocus::setMenuKeyHeld(true);
         emit sigSendMenu_key();
         return;
     default:
@@ -211,10 +217,10 @@ void Remoter::routeKey(int code)
 {
     if (code == RemoteMenuReleased) {
         if (menu_key) {
-            menu_key = false;
+            RemoteFocus::setMenuKeyHoldActed(false);
             return;
         }
-        menu_key_flag = false;
+        RemoteFocus::setMenuKeyHeld(false);
     }
     switch (current_page) {
     case PageBrowser:
@@ -251,8 +257,8 @@ void Remoter::main_page(int code)
     } else if (menu == BrowserEjectQuestion) {
         emitCode(&Remoter::sigRemoterMainDialo_button, code, kEjectQuestionKeys);
     } else if (code == RemoteMenuReleased) {
-        list_direction = 0;
-        current_menu = menu < BrowserMenuBar ? menu + 1 : BrowserGrid;
+        RemoteFocus::setListDirection(0);
+        RemoteFocus::setMenu(menu < BrowserMenuBar ? menu + 1 : BrowserGrid);
         emit sigRemoterSetSelectmenubar(current_menu);
     } else {
         main_menu_cmd(menu, code);
@@ -281,7 +287,7 @@ void Remoter::list_cmd(int code)
     const bool cycles = menu == NowPlayingQueue || menu == NowPlayingSongList ||
                         menu == NowPlayingPlayModes || menu == NowPlayingMenuBar;
     if (cycles && code == RemoteMenuReleased) {
-        current_menu = menu < NowPlayingPlayModes ? menu + 1 : NowPlayingQueue;
+        RemoteFocus::setMenu(menu < NowPlayingPlayModes ? menu + 1 : NowPlayingQueue);
         emit sigRemoterSetSelectmenubar(current_menu);
         return;
     }
@@ -335,22 +341,9 @@ void Remoter::handle_menubar(int code)
         emit sigRemoterButton_UP(index_button, code == RemoteUpPressed);
 }
 
-// The walk reads widget state, so it runs in the widgets' thread; the
-// reader waits for it, which keeps index_button and the signals in order.
-void Remoter::walk(int step)
-{
-    if (QThread::currentThread() == thread()) {
-        walkMenubar(step);
-        return;
-    }
-    if (isInterruptionRequested())
-        return;
-    QMetaObject::invokeMethod(this, "walkMenubar", Qt::BlockingQueuedConnection, Q_ARG(int, step));
-}
-
 // Steps over the focus list with wrap-around to the next entry that can
 // take the focus; after one full pass without one, nothing changes.
-void Remoter::walkMenubar(int step)
+void Remoter::walk(int step)
 {
     if (isInterruptionRequested() || !buttons || buttons->isEmpty())
         return;
@@ -359,7 +352,7 @@ void Remoter::walkMenubar(int step)
     for (int tried = 0; tried < count; ++tried) {
         index = (index + step + count) % count;
         if (entryTakesFocus(index)) {
-            index_button = index;
+            RemoteFocus::setMenuBarEntry(index);
             emit sigRemoterSetSelectmenubutton(index);
             return;
         }

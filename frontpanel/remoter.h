@@ -1,9 +1,10 @@
 #pragma once
 
-// The front-panel reader: the only reader of the panel's serial line. It
-// turns each line the panel's micro-controller sends (remote keys, output
-// choice, volume, power key) into a signal for the main window, routed by
-// the remote-focus globals.
+// The front-panel reader: the only reader of the panel's serial line. Its
+// thread only reads lines and hands each one to the thread that created the
+// reader (the GUI thread), which turns it (remote keys, output choice,
+// volume, power key) into a signal for the main window, routed by the
+// remote-focus globals. The reader never waits for the GUI thread.
 
 #include "common/panelprotocol.h"
 
@@ -20,9 +21,8 @@ public:
     Remoter(int fd, QList<QObject*>* list, QObject* parent);
     ~Remoter() override;
 
-    // Ends the thread and waits for it. Call from the thread that created
-    // the reader; a menu-bar walk that the reader is waiting for is served
-    // meanwhile, so this never deadlocks.
+    // Ends the thread and waits for it; lines read and not yet handled
+    // still reach the GUI thread, but walk the menu bar no more.
     void stop();
 
 signals:
@@ -57,14 +57,15 @@ protected:
     void run() override;
 
 private:
-    // Runs in the thread that owns the focus list's widgets.
-    Q_INVOKABLE void walkMenubar(int step);
-
+    // In the reader's thread.
     void takeBytes(const char* bytes, int count);
     void endLine();
     void readFailed();
     void pause(int ms);
     bool waitReadable();
+
+    // In the GUI thread.
+    void takeLine(const QString& line, bool whole);
 
     void process_cmd(QString line);
     void main_page(int code);

@@ -1,6 +1,7 @@
 #include "frontpanel/settingsremote.h"
 
 #include "common/globals.h"
+#include "common/remotefocus.h"
 #include "frontpanel/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "screens/clanguage.h"
@@ -62,7 +63,7 @@ void SettingsRemote::key(int code)
 
 void SettingsRemote::leavePage()
 {
-    current_menu = AreaList;
+    RemoteFocus::setMenu(AreaList);
     menu->hideAllWidget();
 }
 

@@ -15,6 +15,7 @@
 #include "common/panelprotocol.h"
 #include "common/pagetrace.h"
 #include "common/plainmessage.h"
+#include "common/remotefocus.h"
 #include "common/skin.h"
 #include "common/threadending.h"
 #include "common/waittips.h"
@@ -302,8 +303,8 @@ void MainWindow::hideAllSubWidget()
 void MainWindow::slotEnterPlayer()
 {
     categoryView->stopReturnTimer();
-    current_page = PageNowPlaying;
-    current_menu = NowPlayingQueue;
+    RemoteFocus::setPage(PageNowPlaying);
+    RemoteFocus::setMenu(NowPlayingQueue);
     hideAllSubWidget();
     playUI->setUpFolderEnabled(true);
     playUI->setPlayControlsShown(true);
@@ -383,11 +384,11 @@ void MainWindow::slotEnterCategotryView()
     showUpFolderButton(CCategoryView::pathDepth(categoryView->currentDir()) >= 2);
     categoryView->show();
     Remoter_Cancel_Selected(index_button);
-    current_menu = BrowserGrid;
-    current_page = PageBrowser;
+    RemoteFocus::setMenu(BrowserGrid);
+    RemoteFocus::setPage(PageBrowser);
     if (playUI->takeFirstBrowse()) {
         categoryView->clearGridFocus();
-        current_menu = BrowserMenuBar;
+        RemoteFocus::setMenu(BrowserMenuBar);
         slot_RemoterSetSelectmenubar(BrowserMenuBar);
     }
 }
@@ -999,8 +1000,8 @@ void MainWindow::sendStartUpPanelLines()
 
 void MainWindow::slotEnterMenu()
 {
-    current_page = PageSettings;
-    current_menu = 0;
+    RemoteFocus::setPage(PageSettings);
+    RemoteFocus::setMenu(0);
     hideAllSubWidget();
     menu->show();
 }

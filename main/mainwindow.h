@@ -30,6 +30,7 @@
 
 #include "common/windowservices.h"
 #include "screens/cmenulistmodel.h"
+#include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
 #include "screens/playlisttableproxymodel.h"
 
@@ -241,7 +242,7 @@ private:
     Cmpdstart* mpdStart = nullptr;
     CPlayUI* playUI = nullptr;
     CCategoryView* categoryView = nullptr;
-    int savedIndexButton = 11;
+    int savedIndexButton = CPlayUI::MenubarDisk;
     CDlnaManager* dlnaManager = nullptr;
     int delayUpdateCount = 0;
     QTimer* delayUpdateTimer = nullptr;

@@ -3,6 +3,7 @@
 
 #include "common/globals.h"
 #include "common/pagestyle.h"
+#include "common/remotefocus.h"
 #include "common/widgetkeyboard.h"
 #include "network/wirelesssettings.h"
 #include "network/wpaparse.h"
@@ -129,14 +130,14 @@ void LuranoAp::showKeyborad()
     if (!edit)
         return;
     const int savedMenu = current_menu;
-    current_menu = kKeyboardMenu;
+    RemoteFocus::setMenu(kKeyboardMenu);
     pwd = nullptr;
     rt2870_ap = this;
     keyboard->displayMode(edit->objectName() == QLatin1String("edt_ssid") ? QLineEdit::Normal
                                                                           : QLineEdit::Password);
     keyboard->setKeyText(edit->text());
     keyboard->exec();
-    current_menu = savedMenu;
+    RemoteFocus::setMenu(savedMenu);
     pwd = nullptr;
     rt2870_ap = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "common/messagebox.h"
 #include "common/newedit.h"
 #include "common/pagestyle.h"
+#include "common/remotefocus.h"
 #include "common/threadending.h"
 #include "common/widgetkeyboard.h"
 #include "common/windowservices.h"
@@ -490,15 +491,15 @@ void NetWork::slotHandleBtnWireless()
         return;
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = kChooserFocus;
-    current_page = kSettingsFocusPage;
+    RemoteFocus::setMenu(kChooserFocus);
+    RemoteFocus::setPage(kSettingsFocusPage);
     if (wirelessDialog->exec() == QDialog::Accepted) {
         checkCount = 0;
         QTimer::singleShot(kLinkCheckMs, this, &NetWork::slotCheckWirelessStatus);
         WindowServices::showBusy();
     }
-    current_menu = savedMenu;
-    current_page = savedPage;
+    RemoteFocus::setMenu(savedMenu);
+    RemoteFocus::setPage(savedPage);
 }
 
 // Looked at once a second after the chooser closed with a choice, until the
@@ -582,15 +583,15 @@ void NetWork::runApDialog()
                     << apDialog->ui->CB_paw << apDialog->ui->btnConfirm << apDialog->ui->btnClear;
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = kApDialogFocus;
-    current_page = kSettingsFocusPage;
+    RemoteFocus::setMenu(kApDialogFocus);
+    RemoteFocus::setPage(kSettingsFocusPage);
     apDialog->setPwd(readText(kWirelessApPassword, QString()));
     apDialog->setSsid(readText(kWirelessSsid, str(kApDialogSsid)));
     apDialog->setGat(readText(kWirelessGateway, str(kApDefaultGateway)));
     if (apDialog->exec() == QDialog::Accepted)
         acceptApValues(apDialog->getSsid(), apDialog->getPassword(), apDialog->getGatewat());
-    current_menu = savedMenu;
-    current_page = savedPage;
+    RemoteFocus::setMenu(savedMenu);
+    RemoteFocus::setPage(savedPage);
     apFocusWidgets->clear();
     delete apDialog;
     apDialog = nullptr;

@@ -2,6 +2,7 @@
 
 #include "common/globals.h"
 #include "common/mountlist.h"
+#include "common/remotefocus.h"
 #include "network/network.h"
 #include "screens/cabout.h"
 #include "screens/clanguage.h"
@@ -254,7 +255,7 @@ void CMenu::slotHandleMenuClick(const QModelIndex& index)
     QWidget* page = pageOfRow(index.row());
     if (!page)
         return;
-    current_menu = index.row() + 1;
+    RemoteFocus::setMenu(index.row() + 1);
     page->show();
 }
 
