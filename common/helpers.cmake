@@ -18,6 +18,7 @@ list(APPEND ZORVIK_SOURCES
   common/panelprotocol.cpp
   common/remotefocus.h
   common/remotefocus.cpp
+  common/remotekeys.h
   common/windowservices.h
   common/windowservices.cpp
   common/childprocess.h

@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "common/remotefocus.h"
-#include "frontpanel/remotekeys.h"
+#include "common/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "screens/clanguage.h"
 #include "screens/cmenu.h"
@@ -69,22 +69,21 @@ void SettingsRemote::leavePage()
 
 void SettingsRemote::listKey(int code)
 {
-    QListView* list = menu->listView();
     switch (code) {
     case RemoteUpPressed:
-        sendRemoteKey(list, Qt::Key_Up);
+        menu->listKey(Qt::Key_Up);
         break;
     case RemoteDownPressed:
-        sendRemoteKey(list, Qt::Key_Down);
+        menu->listKey(Qt::Key_Down);
         break;
     case RemoteLeftPressed:
-        sendRemoteKey(list, Qt::Key_Left);
+        menu->listKey(Qt::Key_Left);
         break;
     case RemoteRightPressed:
-        sendRemoteKey(list, Qt::Key_Right);
+        menu->listKey(Qt::Key_Right);
         break;
     case RemoteOkPressed:
-        menu->menuDelegate->Remoter_OK_PRESSED(list->currentIndex());
+        menu->pressCurrentEntry();
         break;
     case RemoteMenuReleased:
         emit sigLeaveMenu();

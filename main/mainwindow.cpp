@@ -12,8 +12,8 @@
 #include "common/newedit.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
-#include "common/panelprotocol.h"
 #include "common/pagetrace.h"
+#include "common/panelprotocol.h"
 #include "common/plainmessage.h"
 #include "common/remotefocus.h"
 #include "common/skin.h"
@@ -930,14 +930,10 @@ void MainWindow::changeEvent(QEvent* e)
 void MainWindow::setupMenu()
 {
     menu = new CMenu(this);
-    menu->listView()->setModel(&menuListModel);
+    menu->setListModel(&menuListModel);
     menu->hide();
     selectMenuRow(0);
-    connect(menu->upButton(), SIGNAL(clicked()), this, SLOT(slotMenuUp()), Qt::UniqueConnection);
-    connect(menu->downButton(), SIGNAL(clicked()), this, SLOT(slotMenuDown()), Qt::UniqueConnection);
     pages.append(menu);
-    connect(menu->menuDelegate, SIGNAL(sigBtnClicked(QModelIndex)), this,
-            SLOT(slotHandleMenuClick(QModelIndex)));
     connect(playUI, SIGNAL(sigUpnpStateChange(bool)), &menuListModel, SLOT(slotUpnpStateChanged(bool)));
     connect(menu->menuDelegate, SIGNAL(sigExitMenu()), this, SLOT(slotEnterPlayer()));
     connect(playUI, SIGNAL(sigEnterHome()), this, SLOT(slotEnterMenu()), Qt::UniqueConnection);
@@ -1008,20 +1004,15 @@ void MainWindow::slotEnterMenu()
 
 void MainWindow::selectMenuRow(int row)
 {
-    menu->listView()->setCurrentIndex(menuListModel.index(row, 0));
+    menu->selectRow(row);
 }
 
 void MainWindow::slotMenuDown()
 {
-    const int row = menu->listView()->currentIndex().row();
-    selectMenuRow(row < menuListModel.rowCount() - 1 ? row + 1 : 0);
+    menu->stepRow(1);
 }
 
 void MainWindow::slotMenuUp()
 {
-    const int row = menu->listView()->currentIndex().row();
-    selectMenuRow(row > 0 ? row - 1 : menuListModel.rowCount() - 1);
+    menu->stepRow(-1);
 }
-
-// The settings menu opens its pages itself.
-void MainWindow::slotHandleMenuClick(const QModelIndex&) {}

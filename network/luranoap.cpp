@@ -152,3 +152,18 @@ void LuranoAp::Showpaw(int flag)
         ui->edt_pas->setEchoMode(QLineEdit::Password);
     }
 }
+
+void LuranoAp::focusForm()
+{
+    ui->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void LuranoAp::exitDialog()
+{
+    ui->btnExit->click();
+}
+
+bool LuranoAp::isGatewayEdit(const QObject* entry) const
+{
+    return entry == ui->edt_gat;
+}

@@ -704,3 +704,21 @@ void NetWork::retranslate()
     ui->btnNetwork->setText(currentSsid.isEmpty() ? tr("Not Connected")
                                                   : tr(currentSsid.toLocal8Bit().constData()));
 }
+
+QList<QWidget*> NetWork::remoteEntries(bool wireless) const
+{
+    if (wireless)
+        return {ui->btnWirelessSW,      ui->btnAP,
+                ui->btnNetwork,         ui->btnAutoWireless,
+                ui->btnManualWireless,  ui->edtIpaddrWireless,
+                ui->edtNetmaskWireless, ui->edtRouterWireless,
+                ui->edtDnsWireless,     ui->btnNetWorkApplyWireless};
+    return {ui->btnWirelineSW,     ui->btnAutoWireline,        ui->btnManualWireline,
+            ui->edtIpaddrWireline, ui->edtNetmaskWireline,     ui->edtRouterWireline,
+            ui->edtDnsWireline,    ui->btnNetWorkApplyWireline};
+}
+
+QWidget* NetWork::remoteSection(bool wireless) const
+{
+    return wireless ? ui->widgetWireless : ui->widgetWireline;
+}

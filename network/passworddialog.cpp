@@ -104,3 +104,8 @@ void PasswordDialog::Showpaw(int flag)
         ui->edtPassword->setEchoMode(QLineEdit::Password);
     }
 }
+
+void PasswordDialog::exitDialog()
+{
+    ui->btnExit->click();
+}
