@@ -38,16 +38,6 @@ QTranslator* main_tr = nullptr;
 
 int tcfd = 0;
 
-RelaxedAtomic<int> current_page;
-RelaxedAtomic<int> current_menu;
-RelaxedAtomic<int> index_button;
-RelaxedAtomic<int> list_direction;
-RelaxedAtomic<bool> menu_key_flag;
-RelaxedAtomic<bool> menu_key;
-RelaxedAtomic<int> current_class_menu;
-RelaxedAtomic<int> network_last_menu;
-RelaxedAtomic<int> network_last_page;
-
 PasswordDialog* pwd = nullptr;
 LuranoAp* rt2870_ap = nullptr;
 

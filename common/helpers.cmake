@@ -14,6 +14,11 @@ list(APPEND ZORVIK_SOURCES
   common/focuscodes.h
   common/frontpanelport.h
   common/frontpanelport.cpp
+  common/panelprotocol.h
+  common/panelprotocol.cpp
+  common/remotefocus.h
+  common/remotefocus.cpp
+  common/remotekeys.h
   common/windowservices.h
   common/windowservices.cpp
   common/childprocess.h

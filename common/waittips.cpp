@@ -1,7 +1,9 @@
+#include "common/remotefocus.h"
 #include "common/waittips.h"
 
 #include "common/focuscodes.h"
 #include "common/globals.h"
+#include "common/panelprotocol.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -19,18 +21,9 @@ const int kTextMarginY = 860;
 const int kFontPoints = 20;
 const int kFontWeight = 50;
 
-struct Step
-{
-    const char* format; // applied to the translated word
-    const char* oled;   // front-panel command, the same in every language
-};
-
-// Indexed by phase; the dot part always takes three characters.
-const Step kSteps[kPhases] = {
-    {"%1.  ", "ostr(\"        Wait.\")"},
-    {"%1.. ", "ostr(\"        Wait..\")"},
-    {"%1...", "ostr(\"        Wait...\")"},
-};
+// Applied to the translated word, indexed by phase; the dot part always
+// takes three characters. The panel shows as many dots, in English.
+const char* const kFormats[kPhases] = {"%1.  ", "%1.. ", "%1..."};
 } // namespace
 
 WaitTips::WaitTips(QWidget* parent) : QLabel(parent), timer(new QTimer), savedPage(current_page)
@@ -59,9 +52,8 @@ WaitTips::~WaitTips()
 void WaitTips::slotHandleTimer()
 {
     phase = (phase + 1) % kPhases;
-    const Step& step = kSteps[phase];
-    shownText = QString::fromLatin1(step.format).arg(baseText);
-    emit sigSetShowOLED(QString::fromLatin1(step.oled));
+    shownText = QString::fromLatin1(kFormats[phase]).arg(baseText);
+    emit sigSetShowOLED(PanelProtocol::busyDots(phase + 1));
     update();
 }
 
@@ -71,7 +63,7 @@ void WaitTips::tipsStart()
         timer->start();
         if (takesFocus && current_page != PageBusy) {
             savedPage = current_page;
-            current_page = PageBusy;
+            RemoteFocus::setPage(PageBusy);
         }
     }
     show();
@@ -86,7 +78,7 @@ void WaitTips::tipsStop()
     timer->stop();
     hide();
     if (takesFocus && current_page == PageBusy)
-        current_page = savedPage;
+        RemoteFocus::setPage(savedPage);
 }
 
 void WaitTips::hideEvent(QHideEvent* e)

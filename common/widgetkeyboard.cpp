@@ -1,3 +1,4 @@
+#include "common/remotefocus.h"
 #include "common/widgetkeyboard.h"
 #include "ui_widgetkeyboard.h"
 
@@ -241,9 +242,9 @@ void WidgetKeyboard::editText(NewEdit* edit, QLineEdit::EchoMode mode, bool bind
     keyboard->setKeyText(edit->text());
 
     const int savedPage = current_page;
-    current_page = PageKeyboard;
+    RemoteFocus::setPage(PageKeyboard);
     keyboard->exec();
-    current_page = savedPage;
+    RemoteFocus::setPage(savedPage);
 
     if (bindTarget)
         keyboard->targetWidget = nullptr;

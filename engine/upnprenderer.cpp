@@ -165,10 +165,6 @@ int UpnpRenderer::updateState(int position, int duration, int volume)
     transport->SetStateVariable("AbsoluteTimePosition", positionText);
     transport->SetStateVariable("CurrentTrackDuration", durationText);
     transport->SetStateVariable("CurrentMediaDuration", durationText);
-    {
-        std::lock_guard<std::mutex> lock(m_durationMutex);
-        m_duration = durationText.str();
-    }
     rendering->SetStateVariable("Volume", std::to_string(volume).c_str());
     return 0;
 }

@@ -3,8 +3,6 @@
 #include "engine/upnp/plt_mediarenderer.h"
 #include "engine/upnpbridge.h"
 
-#include <mutex>
-#include <string>
 
 // The box's UPnP media renderer. Its action handlers (run on the UPnP
 // library's threads) set the AVTransport variables the action itself
@@ -45,7 +43,4 @@ public:
 
 private:
     int setTransportState(const char* state);
-
-    std::mutex m_durationMutex;
-    std::string m_duration; // the last duration written, as its time stamp
 };

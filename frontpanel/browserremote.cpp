@@ -2,6 +2,7 @@
 
 #include "common/focuscodes.h"
 #include "common/globals.h"
+#include "common/remotefocus.h"
 #include "common/windowservices.h"
 #include "frontpanel/remoter.h"
 #include "frontpanel/remoterouter.h"
@@ -45,12 +46,12 @@ void BrowserRemote::enterArea(int area)
         browser->clearGridFocus();
         const QString root = browser->currentDir().section(QLatin1Char('/'), 0, 0);
         if (root == QLatin1String("usb"))
-            router->setMenubarFocus(RemoteRouter::kEntryUsb);
+            router->setMenubarFocus(CPlayUI::MenubarUsb);
         else if (root == QLatin1String("smb"))
-            router->setMenubarFocus(RemoteRouter::kEntryNas);
+            router->setMenubarFocus(CPlayUI::MenubarNas);
         else if (root == QLatin1String("Music"))
-            router->setMenubarFocus(RemoteRouter::kEntryDisk);
-        index_button = router->menubarFocus();
+            router->setMenubarFocus(CPlayUI::MenubarDisk);
+        RemoteFocus::setMenuBarEntry(router->menubarFocus());
         router->showMenubarFocus(router->menubarFocus());
     } else if (area == BrowserGrid) {
         router->cancelMenubarFocus(router->menubarFocus());
@@ -97,7 +98,7 @@ void BrowserRemote::gridUpReleased(int row)
         player->clickUpFolder();
         return;
     }
-    list_direction = 0;
+    RemoteFocus::setListDirection(0);
     if (row / page == (row - columns) / page)
         browser->sendGridKey(Qt::Key_Up);
 }
@@ -108,7 +109,7 @@ void BrowserRemote::gridDown(int row)
     const int page = browser->pageSize();
     const int count = browser->data_count();
     if (count > columns)
-        list_direction = 1;
+        RemoteFocus::setListDirection(1);
     if (row / page == (row + columns) / page && row + columns < count) {
         browser->sendGridKey(Qt::Key_Down);
         return;
@@ -198,13 +199,13 @@ void BrowserRemote::ejectMenuKey(int code)
         break;
     case RemoteOkPressed:
         if (current_class_menu == kEjectMenuShowing)
-            current_class_menu = kEjectMenuConfirmed;
+            RemoteFocus::setClassMenu(kEjectMenuConfirmed);
         if (current_class_menu == kEjectMenuShowing || current_class_menu == kEjectMenuConfirmed)
             browser->sendEjectMenuKey(Qt::Key_Enter);
         break;
     case RemoteMenuReleased:
         if (current_class_menu == kEjectMenuConfirmed)
-            current_class_menu = kEjectMenuShowing;
+            RemoteFocus::setClassMenu(kEjectMenuShowing);
         if (current_class_menu == kEjectMenuShowing || current_class_menu == kEjectMenuConfirmed)
             browser->sendEjectMenuKey(Qt::Key_Escape);
         break;

@@ -3,13 +3,12 @@
 #include "common/focuscodes.h"
 #include "common/globals.h"
 #include "common/newedit.h"
+#include "common/remotefocus.h"
+#include "common/remotekeys.h"
 #include "frontpanel/focusstyle.h"
-#include "frontpanel/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "network/luranoap.h"
 #include "network/network.h"
-#include "ui_luranoap.h"
-#include "ui_network.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -41,20 +40,13 @@ NetworkRemote::NetworkRemote(NetWork* page, std::function<void()> pressMenubar, 
                              QObject* parent)
     : QObject(parent), page(page), pressMenubar(std::move(pressMenubar)), leave(std::move(leave))
 {
-    Ui_NetWork* ui = page->ui;
-    wireless.entries = {ui->btnWirelessSW,      ui->btnAP,
-                        ui->btnNetwork,         ui->btnAutoWireless,
-                        ui->btnManualWireless,  ui->edtIpaddrWireless,
-                        ui->edtNetmaskWireless, ui->edtRouterWireless,
-                        ui->edtDnsWireless,     ui->btnNetWorkApplyWireless};
-    wireless.area = ui->widgetWireless;
+    wireless.entries = page->remoteEntries(true);
+    wireless.area = page->remoteSection(true);
     wireless.autoEntry = 3;
     wireless.manualEntry = 4;
     wireless.focusArea = kWirelessArea;
-    wireline.entries = {ui->btnWirelineSW,     ui->btnAutoWireline,        ui->btnManualWireline,
-                        ui->edtIpaddrWireline, ui->edtNetmaskWireline,     ui->edtRouterWireline,
-                        ui->edtDnsWireline,    ui->btnNetWorkApplyWireline};
-    wireline.area = ui->widgetWireline;
+    wireline.entries = page->remoteEntries(false);
+    wireline.area = page->remoteSection(false);
     wireline.autoEntry = 1;
     wireline.manualEntry = 2;
     wireline.focusArea = kWirelineArea;
@@ -168,10 +160,9 @@ void NetworkRemote::editKey(int code)
 
 void NetworkRemote::startEditing(NewEdit* edit, int area)
 {
-    network_last_menu = int(current_menu);
-    network_last_page = int(current_page);
-    current_menu = area;
-    current_page = PageNowPlaying;
+    RemoteFocus::setNetworkReturn(current_page, current_menu);
+    RemoteFocus::setMenu(area);
+    RemoteFocus::setPage(PageNowPlaying);
     editedAddress = edit;
     edit->setFocus(Qt::OtherFocusReason);
 }
@@ -181,8 +172,8 @@ void NetworkRemote::stopEditing()
     if (editedAddress)
         editedAddress->window()->setFocus(Qt::OtherFocusReason);
     editedAddress = nullptr;
-    current_menu = int(network_last_menu);
-    current_page = int(network_last_page);
+    RemoteFocus::setMenu(int(network_last_menu));
+    RemoteFocus::setPage(int(network_last_page));
 }
 
 // ------------------------------------------------- the settings menu page
@@ -286,14 +277,14 @@ void NetworkRemote::dialogKey(LuranoAp* dialog, int code)
     switch (code) {
     case RemoteUpPressed:
     case RemoteDownPressed:
-        dialog->ui->widget->setFocus(Qt::OtherFocusReason);
+        dialog->focusForm();
         stepDialog(code == RemoteUpPressed ? -1 : 1);
         break;
     case RemoteOkPressed:
         pressDialogEntry(dialog);
         break;
     case RemoteMenuReleased:
-        dialog->ui->btnExit->click();
+        dialog->exitDialog();
         break;
     default:
         break;
@@ -306,7 +297,7 @@ void NetworkRemote::dialogEditKey(LuranoAp* dialog, int code)
     if (isArrow(code)) {
         sendRemoteKey(editedAddress, kArrows[code]);
     } else if (code == RemoteOkPressed) {
-        dialog->ui->widget->setFocus(Qt::OtherFocusReason);
+        dialog->focusForm();
         editedAddress = nullptr;
     }
 }
@@ -322,7 +313,7 @@ void NetworkRemote::pressDialogEntry(LuranoAp* dialog)
     if (auto* edit = qobject_cast<NewEdit*>(entry)) {
         edit->setFocus(Qt::OtherFocusReason);
         emit edit->clicked();
-        if (running && page && page->apDialog == running && edit == dialog->ui->edt_gat)
+        if (running && page && page->apDialog == running && dialog->isGatewayEdit(edit))
             editedAddress = edit;
         return;
     }

@@ -6,14 +6,17 @@
 #include "common/frontpanelport.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
+#include "common/panelprotocol.h"
+#include "common/remotefocus.h"
 
-#include <QCoreApplication>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+
+using Panel = PanelProtocol;
 
 namespace {
 
@@ -23,44 +26,10 @@ const int kReadSliceMs = 100;
 // After a read that brought no byte (the panel's end closed) or failed, the
 // reader waits this long before it reads again, instead of spinning.
 const int kQuietAfterEmptyReadMs = 200;
-// stop() serves a pending menu-bar walk between waits this long.
-const unsigned long kStopSliceMs = 20;
 // Bytes taken from the port per read.
 const int kReadChunk = 256;
 
 const char* const kShutdownCommand = "shutdown -h now";
-
-const char* const kPowerLine = "pwrDown()";
-const char* const kPlayPausePressed = "ir_down(94)";
-const char* const kPlayPauseReleased = "ir_up(94)";
-const char* const kMenuPressed = "ir_down(77)";
-const char* const kMenuReleased = "ir_up(77)";
-const char* const kOkPressed = "ir_down(92)";
-const char* const kOkReleased = "ir_up(92)";
-const char* const kLeftPressed = "ir_down(9)";
-const char* const kRightPressed = "ir_down(6)";
-const char* const kUpPressed = "ir_down(10)";
-const char* const kUpReleased = "ir_up(10)";
-
-const struct
-{
-    const char* line;
-    const char* output;
-} kOutputLines[] = {{"output(0)", kOutputsInPanelOrder[0]},
-                    {"output(1)", kOutputsInPanelOrder[1]},
-                    {"output(2)", kOutputsInPanelOrder[2]},
-                    {"output(3)", kOutputsInPanelOrder[3]}};
-
-const struct
-{
-    const char* line;
-    int code;
-} kKeyLines[] = {
-    {"ir_down(10)", RemoteUpPressed},   {"ir_down(12)", RemoteDownPressed}, {"ir_down(9)", RemoteLeftPressed},
-    {"ir_down(6)", RemoteRightPressed}, {"ir_down(92)", RemoteOkPressed},   {"ir_up(92)", RemoteOkReleased},
-    {"ir_up(77)", RemoteMenuReleased},  {"ir_up(9)", RemoteLeftReleased},   {"ir_up(6)", RemoteRightReleased},
-    {"ir_up(10)", RemoteUpReleased},    {"ir_up(12)", RemoteDownReleased},
-};
 
 constexpr unsigned bit(int code)
 {
@@ -87,41 +56,6 @@ void (Remoter::*const kPopupSignals[])(int) = {
     &Remoter::sigRemoterWireless_wifi_AP_button, &Remoter::sigRemoterWireless_main_button,
 };
 const int kPopupCount = int(sizeof kPopupSignals / sizeof kPopupSignals[0]);
-
-int remoteButtonOf(const QString& line)
-{
-    for (const auto& key : kKeyLines) {
-        if (line == QLatin1String(key.line))
-            return key.code;
-    }
-    return -1;
-}
-
-bool is(const QString& line, const char* text)
-{
-    return line == QLatin1String(text);
-}
-
-// The panel's volume, read as the text after the last opening parenthesis
-// up to the first closing one; -1 when that is no number.
-int panelVolume(const QString& line)
-{
-    QString value = line.mid(line.lastIndexOf(QLatin1Char('(')) + 1);
-    const int close = value.indexOf(QLatin1Char(')'));
-    if (close >= 0)
-        value.truncate(close);
-    bool ok = false;
-    const int volume = value.toInt(&ok, 10);
-    return ok ? volume : -1;
-}
-
-// A volume the output can take: 0..255 for the main output, 0..100 for
-// the others. A value outside (or no number at all) is no volume the panel
-// can mean, and changes nothing.
-bool fitsOutput(int volume)
-{
-    return volume >= 0 && volume <= (isMainOutput(getCurAudio()) ? kPanelHwVolumeTop : kSoftVolumeTop);
-}
 
 } // namespace
 
@@ -151,16 +85,13 @@ int Remoter::open_port(const char* path)
 void Remoter::stop()
 {
     requestInterruption();
-    const bool owner = QThread::currentThread() == thread();
-    while (!wait(kStopSliceMs)) {
-        if (owner)
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
+    wait();
 }
 
 void Remoter::run()
 {
-    index_button = 0;
+    QMetaObject::invokeMethod(
+        this, [] { RemoteFocus::setMenuBarEntry(0); }, Qt::QueuedConnection);
     if (fd >= 0)
         tcflush(fd, TCIFLUSH);
     char chunk[kReadChunk];
@@ -220,9 +151,10 @@ void Remoter::takeBytes(const char* bytes, int count)
 
 void Remoter::endLine()
 {
-    emit sigSetWatchdog();
-    if (!lineTooLong)
-        process_cmd(QString::fromLatin1(lineBuffer, lineLength));
+    const bool whole = !lineTooLong;
+    const QString line = whole ? QString::fromLatin1(lineBuffer, lineLength) : QString();
+    QMetaObject::invokeMethod(
+        this, [this, line, whole] { takeLine(line, whole); }, Qt::QueuedConnection);
     lineLength = 0;
     lineEnded = false;
     lineTooLong = false;
@@ -240,69 +172,76 @@ void Remoter::readFailed()
     failing = true;
     puts("Server Recieve Data Failed!");
     fflush(stdout);
+    QMetaObject::invokeMethod(
+        this, [this] { emit sigSetWatchdog(); }, Qt::QueuedConnection);
+}
+
+// In the GUI thread, in the order read: a line too long counts only for the
+// watchdog.
+void Remoter::takeLine(const QString& line, bool whole)
+{
     emit sigSetWatchdog();
+    if (whole)
+        process_cmd(line);
 }
 
 void Remoter::process_cmd(QString line)
 {
-    if (is(line, kPowerLine)) {
+    const Panel::Line parsed = Panel::parse(line);
+    switch (parsed.kind) {
+    case Panel::PowerDown:
         CCommon::sysCmd(QString::fromLatin1(kShutdownCommand));
         return;
-    }
-    for (const auto& output : kOutputLines) {
-        if (is(line, output.line)) {
-            emit sigShowAudio(QString::fromLatin1(output.output));
-            return;
-        }
-    }
-    if (line.contains(QLatin1String("vol"))) {
-        handle_volume(line);
+    case Panel::Output:
+        emit sigShowAudio(QString::fromLatin1(kOutputsInPanelOrder[parsed.value]));
         return;
-    }
-    if (is(line, kPlayPausePressed) || is(line, kPlayPauseReleased)) {
-        emit sigRemoterButton_PLAY_PAUSE(is(line, kPlayPausePressed));
+    case Panel::Volume:
+        if (Panel::volumeFits(parsed.value, isMainOutput(getCurAudio())))
+            emit sigRemoterSetvol(parsed.value);
         return;
-    }
-    if (is(line, kMenuPressed)) {
-        menu_key_flag = true;
+    case Panel::PlayPause:
+        emit sigRemoterButton_PLAY_PAUSE(parsed.pressed);
+        return;
+    case Panel::MenuPressed:
+        RemoteFocus::setMenuKeyHeld(true);
         emit sigSendMenu_key();
         return;
+    default:
+        break;
     }
-    if (is(line, kMenuReleased)) {
+    routeKey(parsed.kind == Panel::Key ? parsed.value : -1);
+}
+
+// A key (or -1 for a line that is none) to the page that has the focus.
+void Remoter::routeKey(int code)
+{
+    if (code == RemoteMenuReleased) {
         if (menu_key) {
-            menu_key = false;
+            RemoteFocus::setMenuKeyHoldActed(false);
             return;
         }
-        menu_key_flag = false;
+        RemoteFocus::setMenuKeyHeld(false);
     }
     switch (current_page) {
     case PageBrowser:
-        main_page(line);
+        main_page(code);
         break;
     case PageNowPlaying:
-        list_cmd(line);
+        list_cmd(code);
         break;
     case PageSettings:
-        set_page(line);
+        set_page(code);
         break;
     case PageKeyboard:
-        keyborad_page(line);
+        keyborad_page(code);
         break;
     default:
         break;
     }
 }
 
-void Remoter::handle_volume(const QString& line)
+bool Remoter::emitCode(void (Remoter::*signal)(int), int code, unsigned codes)
 {
-    const int volume = panelVolume(line);
-    if (fitsOutput(volume))
-        emit sigRemoterSetvol(volume);
-}
-
-bool Remoter::emitCode(void (Remoter::*signal)(int), const QString& line, unsigned codes)
-{
-    const int code = remoteButtonOf(line);
     if (code < 0 || !(codes & bit(code)))
         return false;
     (this->*signal)(code);
@@ -310,114 +249,101 @@ bool Remoter::emitCode(void (Remoter::*signal)(int), const QString& line, unsign
 }
 
 // Library browser.
-void Remoter::main_page(QString line)
+void Remoter::main_page(int code)
 {
     const int menu = current_menu;
     if (menu == BrowserEjectMenu) {
-        emitCode(&Remoter::sigRemoterRight_button, line, kPopupKeys);
+        emitCode(&Remoter::sigRemoterRight_button, code, kPopupKeys);
     } else if (menu == BrowserEjectQuestion) {
-        emitCode(&Remoter::sigRemoterMainDialo_button, line, kEjectQuestionKeys);
-    } else if (is(line, kMenuReleased)) {
-        list_direction = 0;
-        current_menu = menu < BrowserMenuBar ? menu + 1 : BrowserGrid;
+        emitCode(&Remoter::sigRemoterMainDialo_button, code, kEjectQuestionKeys);
+    } else if (code == RemoteMenuReleased) {
+        RemoteFocus::setListDirection(0);
+        RemoteFocus::setMenu(menu < BrowserMenuBar ? menu + 1 : BrowserGrid);
         emit sigRemoterSetSelectmenubar(current_menu);
     } else {
-        main_menu_cmd(menu, line);
+        main_menu_cmd(menu, code);
     }
 }
 
-void Remoter::main_menu_cmd(int menu, QString line)
+void Remoter::main_menu_cmd(int menu, int code)
 {
     if (menu == BrowserMenuBar) {
-        handle_menubar(line);
+        handle_menubar(code);
     } else if (menu != BrowserGrid) {
         return;
-    } else if (is(line, kOkPressed)) {
+    } else if (code == RemoteOkPressed) {
         emit sigRemoterPlay_OK_PRESSED();
-    } else if (is(line, kOkReleased)) {
+    } else if (code == RemoteOkReleased) {
         emit sigRemoterPlay_OK_RELEASED();
     } else {
-        emitCode(&Remoter::sigRemoterPlayDirectory_button, line, kFolderGridKeys);
+        emitCode(&Remoter::sigRemoterPlayDirectory_button, code, kFolderGridKeys);
     }
 }
 
 // Now-playing page.
-void Remoter::list_cmd(QString line)
+void Remoter::list_cmd(int code)
 {
     const int menu = current_menu;
     const bool cycles = menu == NowPlayingQueue || menu == NowPlayingSongList ||
                         menu == NowPlayingPlayModes || menu == NowPlayingMenuBar;
-    if (cycles && is(line, kMenuReleased)) {
-        current_menu = menu < NowPlayingPlayModes ? menu + 1 : NowPlayingQueue;
+    if (cycles && code == RemoteMenuReleased) {
+        RemoteFocus::setMenu(menu < NowPlayingPlayModes ? menu + 1 : NowPlayingQueue);
         emit sigRemoterSetSelectmenubar(current_menu);
         return;
     }
-    list_menu_cmd(menu, line);
+    list_menu_cmd(menu, code);
 }
 
-void Remoter::list_menu_cmd(int menu, QString line)
+void Remoter::list_menu_cmd(int menu, int code)
 {
     switch (menu) {
     case NowPlayingQueue:
-        emitCode(&Remoter::sigRemoterPlayList_button, line, kQueueKeys);
+        emitCode(&Remoter::sigRemoterPlayList_button, code, kQueueKeys);
         return;
     case NowPlayingSongList:
-        emitCode(&Remoter::sigRemoterShowSonglist, line, bit(RemoteOkPressed));
+        emitCode(&Remoter::sigRemoterShowSonglist, code, bit(RemoteOkPressed));
         return;
     case NowPlayingPlayModes:
-        emitCode(&Remoter::sigRemoterPlayMode, line, kPlayModeKeys);
+        emitCode(&Remoter::sigRemoterPlayMode, code, kPlayModeKeys);
         return;
     case NowPlayingMenuBar:
-        handle_menubar(line);
+        handle_menubar(code);
         return;
     default:
         break;
     }
     const int popup = menu - NowPlayingFirstPopup;
     if (popup >= 0 && popup < kPopupCount)
-        emitCode(kPopupSignals[popup], line, kPopupKeys);
+        emitCode(kPopupSignals[popup], code, kPopupKeys);
 }
 
-void Remoter::set_page(QString line)
+void Remoter::set_page(int code)
 {
-    emitCode(&Remoter::sigRemoterSetpage_menu, line, kSettingsKeys);
+    emitCode(&Remoter::sigRemoterSetpage_menu, code, kSettingsKeys);
 }
 
-void Remoter::keyborad_page(QString line)
+void Remoter::keyborad_page(int code)
 {
-    emitCode(&Remoter::sigRemoter_keyborad_button, line, kPopupKeys);
+    emitCode(&Remoter::sigRemoter_keyborad_button, code, kPopupKeys);
 }
 
-void Remoter::handle_menubar(QString line)
+void Remoter::handle_menubar(int code)
 {
-    if (is(line, kLeftPressed))
+    if (code == RemoteLeftPressed)
         walk(-1);
-    else if (is(line, kRightPressed))
+    else if (code == RemoteRightPressed)
         walk(1);
-    else if (is(line, kOkPressed))
+    else if (code == RemoteOkPressed)
         emit sigRemoterButton_OK_PRESSED(index_button);
-    else if (is(line, kOkReleased))
+    else if (code == RemoteOkReleased)
         emit sigRemoterButton_OK_RELEASED(index_button);
-    else if (is(line, kUpPressed) || is(line, kUpReleased))
-        emit sigRemoterButton_UP(index_button, is(line, kUpPressed));
-}
-
-// The walk reads widget state, so it runs in the widgets' thread; the
-// reader waits for it, which keeps index_button and the signals in order.
-void Remoter::walk(int step)
-{
-    if (QThread::currentThread() == thread()) {
-        walkMenubar(step);
-        return;
-    }
-    if (isInterruptionRequested())
-        return;
-    QMetaObject::invokeMethod(this, "walkMenubar", Qt::BlockingQueuedConnection, Q_ARG(int, step));
+    else if (code == RemoteUpPressed || code == RemoteUpReleased)
+        emit sigRemoterButton_UP(index_button, code == RemoteUpPressed);
 }
 
 // Steps over the focus list with wrap-around to the next entry that can
 // take the focus; after one full pass without one, nothing changes.
-void Remoter::walkMenubar(int step)
+void Remoter::walk(int step)
 {
     if (isInterruptionRequested() || !buttons || buttons->isEmpty())
         return;
@@ -426,7 +352,7 @@ void Remoter::walkMenubar(int step)
     for (int tried = 0; tried < count; ++tried) {
         index = (index + step + count) % count;
         if (entryTakesFocus(index)) {
-            index_button = index;
+            RemoteFocus::setMenuBarEntry(index);
             emit sigRemoterSetSelectmenubutton(index);
             return;
         }

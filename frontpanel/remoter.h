@@ -1,29 +1,16 @@
 #pragma once
 
-// The front-panel reader: the only reader of the panel's serial line. It
-// turns each line the panel's micro-controller sends (remote keys, output
-// choice, volume, power key) into a signal for the main window, routed by
-// the remote-focus globals.
+// The front-panel reader: the only reader of the panel's serial line. Its
+// thread only reads lines and hands each one to the thread that created the
+// reader (the GUI thread), which turns it (remote keys, output choice,
+// volume, power key) into a signal for the main window, routed by the
+// remote-focus globals. The reader never waits for the GUI thread.
+
+#include "common/panelprotocol.h"
 
 #include <QList>
 #include <QString>
 #include <QThread>
-
-// Key codes carried by the per-page signals.
-enum RemoteButton
-{
-    RemoteUpPressed = 0,
-    RemoteDownPressed = 1,
-    RemoteLeftPressed = 2,
-    RemoteRightPressed = 3,
-    RemoteOkPressed = 4,
-    RemoteOkReleased = 5,
-    RemoteMenuReleased = 6,
-    RemoteLeftReleased = 8,
-    RemoteRightReleased = 9,
-    RemoteUpReleased = 10,
-    RemoteDownReleased = 11,
-};
 
 class Remoter : public QThread
 {
@@ -34,9 +21,8 @@ public:
     Remoter(int fd, QList<QObject*>* list, QObject* parent);
     ~Remoter() override;
 
-    // Ends the thread and waits for it. Call from the thread that created
-    // the reader; a menu-bar walk that the reader is waiting for is served
-    // meanwhile, so this never deadlocks.
+    // Ends the thread and waits for it; lines read and not yet handled
+    // still reach the GUI thread, but walk the menu bar no more.
     void stop();
 
 signals:
@@ -71,28 +57,29 @@ protected:
     void run() override;
 
 private:
-    // Runs in the thread that owns the focus list's widgets.
-    Q_INVOKABLE void walkMenubar(int step);
-
+    // In the reader's thread.
     void takeBytes(const char* bytes, int count);
     void endLine();
     void readFailed();
     void pause(int ms);
     bool waitReadable();
 
+    // In the GUI thread.
+    void takeLine(const QString& line, bool whole);
+
     void process_cmd(QString line);
-    void main_page(QString line);
-    void main_menu_cmd(int menu, QString line);
-    void list_cmd(QString line);
-    void list_menu_cmd(int menu, QString line);
-    void set_page(QString line);
-    void keyborad_page(QString line);
-    void handle_menubar(QString line);
-    void handle_volume(const QString& line);
+    void main_page(int code);
+    void main_menu_cmd(int menu, int code);
+    void list_cmd(int code);
+    void list_menu_cmd(int menu, int code);
+    void set_page(int code);
+    void keyborad_page(int code);
+    void handle_menubar(int code);
+    void routeKey(int code);
     int open_port(const char* path);
     bool entryTakesFocus(int index) const;
     void walk(int step);
-    bool emitCode(void (Remoter::*signal)(int), const QString& line, unsigned codes);
+    bool emitCode(void (Remoter::*signal)(int), int code, unsigned codes);
 
     static const int kLineBufferSize = 512;
 

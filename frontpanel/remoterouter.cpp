@@ -4,8 +4,11 @@
 #include "common/clabel.h"
 #include "common/globals.h"
 #include "common/newpushbutton.h"
+#include "common/panelprotocol.h"
+#include "common/remotefocus.h"
 #include "frontpanel/remotepage.h"
 #include "frontpanel/remoter.h"
+#include "screens/cplayui.h"
 
 #include <QLabel>
 #include <QThread>
@@ -94,8 +97,8 @@ void RemoteRouter::start()
 {
     remoter = new Remoter(portFd, &menubar, nullptr);
     focus = 0;
-    current_page = PageNowPlaying;
-    current_menu = NowPlayingQueue;
+    RemoteFocus::setPage(PageNowPlaying);
+    RemoteFocus::setMenu(NowPlayingQueue);
     connectReader();
     for (RemotePage* page : qAsConst(pages))
         page->connectReader(remoter);
@@ -173,7 +176,7 @@ void RemoteRouter::enterArea(int area)
 void RemoteRouter::nextArea(int lastArea)
 {
     const int next = current_menu + 1;
-    current_menu = next > lastArea ? 0 : next;
+    RemoteFocus::setMenu(next > lastArea ? 0 : next);
     enterArea(current_menu);
 }
 
@@ -209,7 +212,7 @@ void RemoteRouter::cancelMenubarFocus(int index)
     // The normal picture: the on picture of the menu-bar buttons, the off
     // picture of the transport buttons, whose on picture is the pressed one.
     const QIcon* icon = hasFocusPicture(button) ? button->onIcon : button->offIcon;
-    if (index == kEntryPlayList && !button->getflag())
+    if (index == CPlayUI::MenubarPlayList && !button->getflag())
         icon = button->offIcon;
     showIcon(button, icon);
 }
@@ -233,13 +236,13 @@ void RemoteRouter::menubarOkPressed(int index)
         if (!label)
             return;
         label->slot_emitclick();
-        if (index == kEntryWireless || index == kEntryWireline)
+        if (index == CPlayUI::MenubarWireless || index == CPlayUI::MenubarWireline)
             return;
         // The clicked mode label hides and the next mode's label shows.
-        for (int mode = kFirstModeLabel; mode <= kLastModeLabel; ++mode) {
+        for (int mode = CPlayUI::MenubarRepeatSingle; mode <= CPlayUI::MenubarRepeat; ++mode) {
             auto* widget = qobject_cast<QWidget*>(menubar.at(mode));
             if (widget && widget->isVisible()) {
-                index_button = mode;
+                RemoteFocus::setMenuBarEntry(mode);
                 selectMenubarEntry(mode);
                 return;
             }
@@ -250,16 +253,16 @@ void RemoteRouter::menubarOkPressed(int index)
     if (!button)
         return;
     button->slot_emitclick();
-    if (index == kEntryPlayer) {
-        index_button = kEntryDisk;
-        selectMenubarEntry(kEntryDisk);
+    if (index == CPlayUI::MenubarPlayer) {
+        RemoteFocus::setMenuBarEntry(CPlayUI::MenubarDisk);
+        selectMenubarEntry(CPlayUI::MenubarDisk);
     }
 }
 
 void RemoteRouter::menubarUp(int index, bool pressed)
 {
     if (pressed) {
-        if (index == kEntryUsb) {
+        if (index == CPlayUI::MenubarUsb) {
             if (usbHoldTimer && !usbHoldTimer->isActive())
                 usbHoldTimer->start();
             return;
@@ -279,7 +282,7 @@ void RemoteRouter::menubarUp(int index, bool pressed)
 void RemoteRouter::leaveMenubar()
 {
     const int next = current_menu + 1;
-    current_menu = next > BrowserMenuBar ? 0 : next;
+    RemoteFocus::setMenu(next > BrowserMenuBar ? 0 : next);
     if (current_page == PageNowPlaying)
         cancelMenubarFocus(focus);
     enterArea(current_menu);
@@ -302,15 +305,14 @@ void RemoteRouter::playPauseKey(bool pressed)
 
 void RemoteRouter::panelVolume(int vol)
 {
-    if (isMainOutput(getCurAudio())) {
-        if (vol < 0 || vol > kPanelHwVolumeTop)
-            return;
+    const bool main = isMainOutput(getCurAudio());
+    if (!PanelProtocol::volumeFits(vol, main))
+        return;
+    if (main) {
         ghw_vol = vol;
         emit sigShowHardwareVolume(vol);
         return;
     }
-    if (vol < 0 || vol > kSoftVolumeTop)
-        return;
     gsoft_vol = vol;
     emit sigSoftVol(vol);
 }

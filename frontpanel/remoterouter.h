@@ -63,17 +63,6 @@ public:
     void menuKeyPressed();
     void resetIdle();
 
-    // Entries of the menu-bar focus list.
-    static const int kEntryPlayList = 0;
-    static const int kFirstModeLabel = 6;
-    static const int kLastModeLabel = 9;
-    static const int kEntryPlayer = 10;
-    static const int kEntryDisk = 11;
-    static const int kEntryNas = 12;
-    static const int kEntryUsb = 13;
-    static const int kEntryWireless = 14;
-    static const int kEntryWireline = 15;
-
 signals:
     // The play/pause key pressed briefly, or held.
     void sigPlayPauseShort();

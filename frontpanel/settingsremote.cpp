@@ -1,7 +1,8 @@
 #include "frontpanel/settingsremote.h"
 
 #include "common/globals.h"
-#include "frontpanel/remotekeys.h"
+#include "common/remotefocus.h"
+#include "common/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "screens/clanguage.h"
 #include "screens/cmenu.h"
@@ -62,28 +63,27 @@ void SettingsRemote::key(int code)
 
 void SettingsRemote::leavePage()
 {
-    current_menu = AreaList;
+    RemoteFocus::setMenu(AreaList);
     menu->hideAllWidget();
 }
 
 void SettingsRemote::listKey(int code)
 {
-    QListView* list = menu->listView();
     switch (code) {
     case RemoteUpPressed:
-        sendRemoteKey(list, Qt::Key_Up);
+        menu->listKey(Qt::Key_Up);
         break;
     case RemoteDownPressed:
-        sendRemoteKey(list, Qt::Key_Down);
+        menu->listKey(Qt::Key_Down);
         break;
     case RemoteLeftPressed:
-        sendRemoteKey(list, Qt::Key_Left);
+        menu->listKey(Qt::Key_Left);
         break;
     case RemoteRightPressed:
-        sendRemoteKey(list, Qt::Key_Right);
+        menu->listKey(Qt::Key_Right);
         break;
     case RemoteOkPressed:
-        menu->menuDelegate->Remoter_OK_PRESSED(list->currentIndex());
+        menu->pressCurrentEntry();
         break;
     case RemoteMenuReleased:
         emit sigLeaveMenu();

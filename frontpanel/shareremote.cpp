@@ -2,7 +2,7 @@
 
 #include "common/globals.h"
 #include "common/newedit.h"
-#include "frontpanel/remotekeys.h"
+#include "common/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "storage/csmbclimanager.h"
 #include "storage/csmbtabdelegate.h"
@@ -82,13 +82,12 @@ void ShareRemote::listKey(int code)
     }
     if (!page->isVisible() || page->focusWidgets.isEmpty())
         return;
-    QTableView* table = page->ui->smbServerTable;
     switch (code) {
     case RemoteUpPressed:
     case RemoteDownPressed:
         page->tableFocus = true;
         pageStyle(page->focusWidgets.value(page->focusIndex), false);
-        sendRemoteKey(table, code == RemoteUpPressed ? Qt::Key_Up : Qt::Key_Down);
+        page->stepServerList(code == RemoteUpPressed ? Qt::Key_Up : Qt::Key_Down);
         break;
     case RemoteLeftPressed:
         stepList(-1);
@@ -98,7 +97,7 @@ void ShareRemote::listKey(int code)
         break;
     case RemoteOkPressed:
         if (page->tableFocus) {
-            page->delegate->Press_OK(table->currentIndex());
+            page->pressCurrentServer();
         } else if (QObject* entry = page->focusWidgets.value(page->focusIndex)) {
             if (entry->objectName() == kIpEdit) {
                 page->activeEdit = qobject_cast<NewEdit*>(entry);

@@ -8,7 +8,6 @@ list(APPEND ZORVIK_SOURCES
   frontpanel/nowplayingremote.cpp
   frontpanel/browserremote.h
   frontpanel/browserremote.cpp
-  frontpanel/remotekeys.h
   frontpanel/keyboardremote.h
   frontpanel/keyboardremote.cpp
   frontpanel/settingsremote.h

@@ -2,13 +2,11 @@
 
 #include "common/globals.h"
 #include "common/newedit.h"
+#include "common/remotekeys.h"
 #include "frontpanel/focusstyle.h"
-#include "frontpanel/remotekeys.h"
 #include "frontpanel/remoter.h"
 #include "network/passworddialog.h"
 #include "network/wirlessdialog.h"
-#include "ui_passworddialog.h"
-#include "ui_wirlessdialog.h"
 
 #include <QCheckBox>
 #include <QMessageBox>
@@ -54,11 +52,7 @@ void WifiRemote::chooserKey(int code)
 
 void WifiRemote::focusConnect(bool connect)
 {
-    QPushButton* on = connect ? chooser->ui->btnConnect : chooser->ui->btnRefresh;
-    QPushButton* off = connect ? chooser->ui->btnRefresh : chooser->ui->btnConnect;
-    off->setStyleSheet(btnsly);
-    on->setStyleSheet(btnsly_hover);
-    chooser->focusButton = on;
+    chooser->focusConnectButton(connect);
 }
 
 void WifiRemote::listKey(int code)
@@ -73,15 +67,14 @@ void WifiRemote::listKey(int code)
     case RemoteUpPressed:
     case RemoteDownPressed:
         focusConnect(true);
-        emit chooser->ui->tableWireless->clicked(chooser->ui->tableWireless->currentIndex());
-        sendRemoteKey(chooser->ui->tableWireless, code == RemoteUpPressed ? Qt::Key_Up : Qt::Key_Down);
+        chooser->stepList(code == RemoteUpPressed ? Qt::Key_Up : Qt::Key_Down);
         break;
     case RemoteOkPressed:
         if (auto* button = qobject_cast<QPushButton*>(chooser->focusButton))
             button->click();
         break;
     case RemoteMenuReleased:
-        chooser->ui->btnExit->click();
+        chooser->exitDialog();
         break;
     default:
         break;
@@ -124,7 +117,7 @@ void WifiRemote::passPhraseKey(int code)
         }
         break;
     case RemoteMenuReleased:
-        dialog->ui->btnExit->click();
+        dialog->exitDialog();
         break;
     default:
         break;

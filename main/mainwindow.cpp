@@ -13,7 +13,9 @@
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
 #include "common/pagetrace.h"
+#include "common/panelprotocol.h"
 #include "common/plainmessage.h"
+#include "common/remotefocus.h"
 #include "common/skin.h"
 #include "common/threadending.h"
 #include "common/waittips.h"
@@ -75,7 +77,6 @@ const int kUsbHoldMs = 1000;
 const int kUsbMenuOffsetX = 550;
 // The command line that tells the front panel output n (in the panel's
 // order) was chosen.
-const char kOutputCommand[] = "setOut(%1)\n";
 // Bound for each worker thread to end when the window is destroyed.
 const unsigned long kThreadStopWaitMs = 5000;
 // MPD starts once the start-up USB passes are over (15 s); a first status
@@ -302,8 +303,8 @@ void MainWindow::hideAllSubWidget()
 void MainWindow::slotEnterPlayer()
 {
     categoryView->stopReturnTimer();
-    current_page = PageNowPlaying;
-    current_menu = NowPlayingQueue;
+    RemoteFocus::setPage(PageNowPlaying);
+    RemoteFocus::setMenu(NowPlayingQueue);
     hideAllSubWidget();
     playUI->setUpFolderEnabled(true);
     playUI->setPlayControlsShown(true);
@@ -383,11 +384,11 @@ void MainWindow::slotEnterCategotryView()
     showUpFolderButton(CCategoryView::pathDepth(categoryView->currentDir()) >= 2);
     categoryView->show();
     Remoter_Cancel_Selected(index_button);
-    current_menu = BrowserGrid;
-    current_page = PageBrowser;
+    RemoteFocus::setMenu(BrowserGrid);
+    RemoteFocus::setPage(PageBrowser);
     if (playUI->takeFirstBrowse()) {
         categoryView->clearGridFocus();
-        current_menu = BrowserMenuBar;
+        RemoteFocus::setMenu(BrowserMenuBar);
         slot_RemoterSetSelectmenubar(BrowserMenuBar);
     }
 }
@@ -669,7 +670,7 @@ void MainWindow::applyOutputSelection(const QString& name)
     setCurAudio(name);
     for (int output = 0; output < int(std::size(kOutputsInPanelOrder)); ++output) {
         if (name == QLatin1String(kOutputsInPanelOrder[output]))
-            emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(output));
+            emit sigSetShowAudio(PanelProtocol::setOutput(output) + QLatin1Char('\n'));
     }
     emit sigSetVol(outputVolume());
 }
@@ -929,14 +930,10 @@ void MainWindow::changeEvent(QEvent* e)
 void MainWindow::setupMenu()
 {
     menu = new CMenu(this);
-    menu->listView()->setModel(&menuListModel);
+    menu->setListModel(&menuListModel);
     menu->hide();
     selectMenuRow(0);
-    connect(menu->upButton(), SIGNAL(clicked()), this, SLOT(slotMenuUp()), Qt::UniqueConnection);
-    connect(menu->downButton(), SIGNAL(clicked()), this, SLOT(slotMenuDown()), Qt::UniqueConnection);
     pages.append(menu);
-    connect(menu->menuDelegate, SIGNAL(sigBtnClicked(QModelIndex)), this,
-            SLOT(slotHandleMenuClick(QModelIndex)));
     connect(playUI, SIGNAL(sigUpnpStateChange(bool)), &menuListModel, SLOT(slotUpnpStateChanged(bool)));
     connect(menu->menuDelegate, SIGNAL(sigExitMenu()), this, SLOT(slotEnterPlayer()));
     connect(playUI, SIGNAL(sigEnterHome()), this, SLOT(slotEnterMenu()), Qt::UniqueConnection);
@@ -994,33 +991,28 @@ void MainWindow::sendStartUpPanelLines()
 {
     const QString audio = getCurAudio();
     emit sigSetVol(isMainOutput(audio) ? int(ghw_vol) : int(gsoft_vol));
-    emit sigSetShowAudio(QString::fromLatin1(kOutputCommand).arg(panelOutputNumber(audio)));
+    emit sigSetShowAudio(PanelProtocol::setOutput(panelOutputNumber(audio)) + QLatin1Char('\n'));
 }
 
 void MainWindow::slotEnterMenu()
 {
-    current_page = PageSettings;
-    current_menu = 0;
+    RemoteFocus::setPage(PageSettings);
+    RemoteFocus::setMenu(0);
     hideAllSubWidget();
     menu->show();
 }
 
 void MainWindow::selectMenuRow(int row)
 {
-    menu->listView()->setCurrentIndex(menuListModel.index(row, 0));
+    menu->selectRow(row);
 }
 
 void MainWindow::slotMenuDown()
 {
-    const int row = menu->listView()->currentIndex().row();
-    selectMenuRow(row < menuListModel.rowCount() - 1 ? row + 1 : 0);
+    menu->stepRow(1);
 }
 
 void MainWindow::slotMenuUp()
 {
-    const int row = menu->listView()->currentIndex().row();
-    selectMenuRow(row > 0 ? row - 1 : menuListModel.rowCount() - 1);
+    menu->stepRow(-1);
 }
-
-// The settings menu opens its pages itself.
-void MainWindow::slotHandleMenuClick(const QModelIndex&) {}

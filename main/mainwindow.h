@@ -11,7 +11,9 @@
 // the lower layers through WindowServices.
 //
 // Threads. The GUI thread runs the window, the pages, the models and the
-// remote routing; no widget is touched elsewhere. Workers run in threads of
+// remote routing (the front-panel reader's thread only reads lines and hands
+// them over; the focus changes through RemoteFocus, in the GUI thread only);
+// no widget is touched elsewhere. Workers run in threads of
 // their own and talk to the GUI through queued signals only: the MPD
 // command worker (CMPDCommunication, moved to mpdCommThread), MPD's idle
 // loop and start-up supervisor (QThread subclasses), the USB-disk worker
@@ -24,12 +26,14 @@
 // screens/pagewiring.h (the tests use the same), and touches the pages only
 // through their intent methods.
 //
-// Layers. common/ < engine/, storage/, network/ < screens/ < frontpanel/ <
-// main/: a folder includes only from folders below it, and each folder is a
-// static library whose include root holds only that folder.
+// Layers. common/ < engine/ < storage/; common/ < network/; then screens/ <
+// frontpanel/ < main/: a folder includes only from folders below it (storage/
+// includes engine/; engine/ and network/ include only common/), and each
+// folder is a static library whose include root holds only that folder.
 
 #include "common/windowservices.h"
 #include "screens/cmenulistmodel.h"
+#include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
 #include "screens/playlisttableproxymodel.h"
 
@@ -190,7 +194,6 @@ public slots:
     void slotEnterMenu();
     void slotMenuUp();
     void slotMenuDown();
-    void slotHandleMenuClick(const QModelIndex& index);
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -241,7 +244,7 @@ private:
     Cmpdstart* mpdStart = nullptr;
     CPlayUI* playUI = nullptr;
     CCategoryView* categoryView = nullptr;
-    int savedIndexButton = 11;
+    int savedIndexButton = CPlayUI::MenubarDisk;
     CDlnaManager* dlnaManager = nullptr;
     int delayUpdateCount = 0;
     QTimer* delayUpdateTimer = nullptr;

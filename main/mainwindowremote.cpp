@@ -5,6 +5,7 @@
 
 #include "common/focuscodes.h"
 #include "common/globals.h"
+#include "common/remotefocus.h"
 #include "frontpanel/browserremote.h"
 #include "frontpanel/keyboardremote.h"
 #include "frontpanel/networkremote.h"
@@ -40,7 +41,7 @@ void MainWindow::setupRemoter()
     connect(settingsRemote, SIGNAL(sigLeaveMenu()), this, SLOT(slotEnterPlayer()));
     remoteRouter->setMenubar(playUI->menubarEntries());
     remoteRouter->setUsbHoldTimer(usbHoldTimer);
-    savedIndexButton = RemoteRouter::kEntryDisk;
+    savedIndexButton = CPlayUI::MenubarDisk;
 
     connect(remoteRouter, &RemoteRouter::sigPlayPauseShort, playUI, &CPlayUI::clickPlay);
     connect(remoteRouter, SIGNAL(sigPlayPauseHeld()), this, SLOT(slotPlay_Pause()));
@@ -112,9 +113,9 @@ void MainWindow::Remoter_Cancel_Selected(int index)
 void MainWindow::restoreMenubarFocus()
 {
     Remoter_Cancel_Selected(index_button);
-    index_button = savedIndexButton;
+    RemoteFocus::setMenuBarEntry(savedIndexButton);
     remoteRouter->setMenubarFocus(savedIndexButton);
-    current_menu = BrowserGrid;
+    RemoteFocus::setMenu(BrowserGrid);
 }
 
 void MainWindow::slot_RemoterSetSelectmenubutton(int index)
@@ -248,7 +249,7 @@ void MainWindow::slotGotoCurrentSongdir()
     const bool settingsList = current_page == PageSettings && current_menu == 0;
     if (!(player || settingsList) || !menu_key_flag)
         return;
-    menu_key = true;
+    RemoteFocus::setMenuKeyHoldActed(true);
     const QString uri = currentSongUri();
     QString folder = uri.section(QLatin1Char('/'), 0, -2);
     if (folder.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "common/globals.h"
 #include "common/pagestyle.h"
+#include "common/remotefocus.h"
 #include "common/widgetkeyboard.h"
 #include "network/wirelesssettings.h"
 #include "network/wpaparse.h"
@@ -129,14 +130,14 @@ void LuranoAp::showKeyborad()
     if (!edit)
         return;
     const int savedMenu = current_menu;
-    current_menu = kKeyboardMenu;
+    RemoteFocus::setMenu(kKeyboardMenu);
     pwd = nullptr;
     rt2870_ap = this;
     keyboard->displayMode(edit->objectName() == QLatin1String("edt_ssid") ? QLineEdit::Normal
                                                                           : QLineEdit::Password);
     keyboard->setKeyText(edit->text());
     keyboard->exec();
-    current_menu = savedMenu;
+    RemoteFocus::setMenu(savedMenu);
     pwd = nullptr;
     rt2870_ap = nullptr;
 }
@@ -150,4 +151,19 @@ void LuranoAp::Showpaw(int flag)
         keyboard->displayMode(QLineEdit::Password);
         ui->edt_pas->setEchoMode(QLineEdit::Password);
     }
+}
+
+void LuranoAp::focusForm()
+{
+    ui->widget->setFocus(Qt::OtherFocusReason);
+}
+
+void LuranoAp::exitDialog()
+{
+    ui->btnExit->click();
+}
+
+bool LuranoAp::isGatewayEdit(const QObject* entry) const
+{
+    return entry == ui->edt_gat;
 }

@@ -44,6 +44,12 @@ public:
     // null; the remote's OK closes it.
     QMessageBox* warningBox = nullptr;
 
+    // For the remote: the form takes the keyboard focus; Exit is clicked;
+    // whether an entry is the gateway's address edit.
+    void focusForm();
+    void exitDialog();
+    bool isGatewayEdit(const QObject* entry) const;
+
 private slots:
     void clearPassword();
     void confirmPassword();

@@ -6,6 +6,7 @@
 #include "common/messagebox.h"
 #include "common/newedit.h"
 #include "common/pagestyle.h"
+#include "common/remotefocus.h"
 #include "common/threadending.h"
 #include "common/widgetkeyboard.h"
 #include "common/windowservices.h"
@@ -490,15 +491,15 @@ void NetWork::slotHandleBtnWireless()
         return;
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = kChooserFocus;
-    current_page = kSettingsFocusPage;
+    RemoteFocus::setMenu(kChooserFocus);
+    RemoteFocus::setPage(kSettingsFocusPage);
     if (wirelessDialog->exec() == QDialog::Accepted) {
         checkCount = 0;
         QTimer::singleShot(kLinkCheckMs, this, &NetWork::slotCheckWirelessStatus);
         WindowServices::showBusy();
     }
-    current_menu = savedMenu;
-    current_page = savedPage;
+    RemoteFocus::setMenu(savedMenu);
+    RemoteFocus::setPage(savedPage);
 }
 
 // Looked at once a second after the chooser closed with a choice, until the
@@ -582,15 +583,15 @@ void NetWork::runApDialog()
                     << apDialog->ui->CB_paw << apDialog->ui->btnConfirm << apDialog->ui->btnClear;
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = kApDialogFocus;
-    current_page = kSettingsFocusPage;
+    RemoteFocus::setMenu(kApDialogFocus);
+    RemoteFocus::setPage(kSettingsFocusPage);
     apDialog->setPwd(readText(kWirelessApPassword, QString()));
     apDialog->setSsid(readText(kWirelessSsid, str(kApDialogSsid)));
     apDialog->setGat(readText(kWirelessGateway, str(kApDefaultGateway)));
     if (apDialog->exec() == QDialog::Accepted)
         acceptApValues(apDialog->getSsid(), apDialog->getPassword(), apDialog->getGatewat());
-    current_menu = savedMenu;
-    current_page = savedPage;
+    RemoteFocus::setMenu(savedMenu);
+    RemoteFocus::setPage(savedPage);
     apFocusWidgets->clear();
     delete apDialog;
     apDialog = nullptr;
@@ -702,4 +703,22 @@ void NetWork::retranslate()
     ui->btnAP->setText(apEnabled ? tr("AP:enable") : tr("AP:disable"));
     ui->btnNetwork->setText(currentSsid.isEmpty() ? tr("Not Connected")
                                                   : tr(currentSsid.toLocal8Bit().constData()));
+}
+
+QList<QWidget*> NetWork::remoteEntries(bool wireless) const
+{
+    if (wireless)
+        return {ui->btnWirelessSW,      ui->btnAP,
+                ui->btnNetwork,         ui->btnAutoWireless,
+                ui->btnManualWireless,  ui->edtIpaddrWireless,
+                ui->edtNetmaskWireless, ui->edtRouterWireless,
+                ui->edtDnsWireless,     ui->btnNetWorkApplyWireless};
+    return {ui->btnWirelineSW,     ui->btnAutoWireline,        ui->btnManualWireline,
+            ui->edtIpaddrWireline, ui->edtNetmaskWireline,     ui->edtRouterWireline,
+            ui->edtDnsWireline,    ui->btnNetWorkApplyWireline};
+}
+
+QWidget* NetWork::remoteSection(bool wireless) const
+{
+    return wireless ? ui->widgetWireless : ui->widgetWireline;
 }

@@ -62,6 +62,11 @@ public:
     // on, and the access point is switched on.
     bool acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway);
 
+    // For the remote: a section's entries in its walking order, and the
+    // section itself (wireless, else wired).
+    QList<QWidget*> remoteEntries(bool wireless) const;
+    QWidget* remoteSection(bool wireless) const;
+
 signals:
     void sigsetWirelessAuto(int mode);
     void sigsetWirelineAuto(int mode);

@@ -3,6 +3,7 @@
 
 #include "common/globals.h"
 #include "common/pagestyle.h"
+#include "common/remotefocus.h"
 #include "common/widgetkeyboard.h"
 #include "network/wirelesssettings.h"
 #include "network/wirlessdialog.h"
@@ -85,11 +86,11 @@ void PasswordDialog::confirmPassword()
 void PasswordDialog::showKeyborad()
 {
     const int savedMenu = current_menu;
-    current_menu = kKeyboardMenu;
+    RemoteFocus::setMenu(kKeyboardMenu);
     pwd = this;
     keyboard->setKeyText(ui->edtPassword->text());
     keyboard->exec();
-    current_menu = savedMenu;
+    RemoteFocus::setMenu(savedMenu);
     pwd = nullptr;
 }
 
@@ -102,4 +103,9 @@ void PasswordDialog::Showpaw(int flag)
         keyboard->displayMode(QLineEdit::Password);
         ui->edtPassword->setEchoMode(QLineEdit::Password);
     }
+}
+
+void PasswordDialog::exitDialog()
+{
+    ui->btnExit->click();
 }

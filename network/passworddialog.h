@@ -38,6 +38,9 @@ public:
     int keyRow = 0;
     int keyColumn = 0;
 
+    // For the remote: Exit is clicked.
+    void exitDialog();
+
 private slots:
     void clearPassword();
     void confirmPassword();

@@ -5,6 +5,7 @@
 #include "common/frontpanelport.h"
 #include "common/globals.h"
 #include "common/mountlist.h"
+#include "common/panelprotocol.h"
 #include "network/addresstext.h"
 #include "network/netinterface.h"
 #include "network/pidfileprocess.h"
@@ -124,9 +125,9 @@ void makeWritesNonBlocking(int fd)
         ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-QByteArray addressLine(QString ip)
+QByteArray addressLine(const QString& ip)
 {
-    return "\n\nip(" + ip.replace(QLatin1Char('.'), QLatin1Char(',')).toLocal8Bit() + ")\n\n";
+    return PanelProtocol::framed(PanelProtocol::address(ip));
 }
 
 } // namespace
@@ -191,16 +192,16 @@ void SetNetwork::slotSetCmd(QString cmd)
 
 void SetNetwork::slotSet_HW_Volumn(int vol)
 {
-    if (isMainOutput(getCurAudio())) {
-        vol = qBound(0, vol, kHwVolumeTop);
+    const bool main = isMainOutput(getCurAudio());
+    vol = PanelProtocol::boundedVolume(vol, main);
+    if (main) {
         emit sigShowVol(vol);
         ghw_vol = vol;
     } else {
-        vol = qBound(0, vol, kSoftVolumeTop);
         emit sigSetVolumn(vol);
         gsoft_vol = vol;
     }
-    sendLine("\n\nsetVol(" + QByteArray::number(vol) + ")\n\n");
+    sendLine(PanelProtocol::framed(PanelProtocol::setVolume(vol)));
 }
 
 void SetNetwork::slotSetHw_vol(int vol)
@@ -216,7 +217,7 @@ int SetNetwork::write_port(bool up, QString ip)
     } else if (wireline_up && !wireline_ip.isEmpty()) {
         line = addressLine(wireline_ip);
     } else {
-        line = "\n\nip_null()\n\n";
+        line = PanelProtocol::framed(PanelProtocol::noAddress());
         wireline_ip.clear();
         wireless_ip.clear();
     }

@@ -2,7 +2,9 @@
 #include "ui_wirlessdialog.h"
 
 #include "common/ccommon.h"
+#include "common/globals.h"
 #include "common/pagestyle.h"
+#include "common/remotekeys.h"
 #include "network/passworddialog.h"
 #include "network/rowdelegate.h"
 #include "network/wpactrl.h"
@@ -633,4 +635,24 @@ void WirlessDialog::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         ui->retranslateUi(this);
     QDialog::changeEvent(event);
+}
+
+void WirlessDialog::focusConnectButton(bool connect)
+{
+    QPushButton* on = connect ? ui->btnConnect : ui->btnRefresh;
+    QPushButton* off = connect ? ui->btnRefresh : ui->btnConnect;
+    off->setStyleSheet(btnsly);
+    on->setStyleSheet(btnsly_hover);
+    focusButton = on;
+}
+
+void WirlessDialog::stepList(int key)
+{
+    emit ui->tableWireless->clicked(ui->tableWireless->currentIndex());
+    sendRemoteKey(ui->tableWireless, key);
+}
+
+void WirlessDialog::exitDialog()
+{
+    ui->btnExit->click();
 }

@@ -72,6 +72,13 @@ public:
     QList<QObject*>*& pwdFocusList = focusWidgets;
     int& pwdFocusIndex = focusIndex;
 
+    // For the remote: Connect (or Refresh) takes the focus style; an arrow
+    // key (Qt::Key_Up or Key_Down) moves the list's row and stops the
+    // refresh as a tap does; Exit is clicked.
+    void focusConnectButton(bool connect);
+    void stepList(int key);
+    void exitDialog();
+
 signals:
     void connectStatus(QString ssid, QString ip);
 

@@ -5,6 +5,7 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
+#include "common/remotefocus.h"
 #include "screens/ccategoryviewdelegate.h"
 #include "screens/ccategoryviewmodel.h"
 #include "screens/nofocusrectanglestyle.h"
@@ -365,14 +366,14 @@ void CCategoryView::slot_showmenu(int pos_x, int pos_y, QStringList l)
     }
     const int savedPage = current_page;
     const int savedMenu = current_menu;
-    current_page = PageBrowser;
-    current_menu = BrowserEjectMenu;
-    current_class_menu = kEjectMenuClass;
+    RemoteFocus::setPage(PageBrowser);
+    RemoteFocus::setMenu(BrowserEjectMenu);
+    RemoteFocus::setClassMenu(kEjectMenuClass);
     ejectMenu->exec(QPoint(pos_x, pos_y));
     if (current_menu == BrowserEjectMenu) {
-        current_menu = savedMenu;
-        current_page = savedPage;
-        current_class_menu = kEjectMenuClass;
+        RemoteFocus::setMenu(savedMenu);
+        RemoteFocus::setPage(savedPage);
+        RemoteFocus::setClassMenu(kEjectMenuClass);
     }
 }
 
@@ -390,12 +391,12 @@ void CCategoryView::slot_Forciblyumount(QString dev)
 {
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = BrowserEjectQuestion;
-    current_page = PageBrowser;
+    RemoteFocus::setMenu(BrowserEjectQuestion);
+    RemoteFocus::setPage(PageBrowser);
     forceEjectBox->setText(tr(" Whether to force the pop-up:") + dev + QStringLiteral("   "));
     const int answer = forceEjectBox->exec();
-    current_menu = savedMenu;
-    current_page = savedPage;
+    RemoteFocus::setMenu(savedMenu);
+    RemoteFocus::setPage(savedPage);
     if (answer == QMessageBox::Yes)
         emit sig_Forciblyumount(dev);
 }

@@ -2,6 +2,8 @@
 
 #include "common/globals.h"
 #include "common/mountlist.h"
+#include "common/remotefocus.h"
+#include "common/remotekeys.h"
 #include "network/network.h"
 #include "screens/cabout.h"
 #include "screens/clanguage.h"
@@ -164,6 +166,8 @@ CMenu::CMenu(QWidget* parent) : QWidget(parent), ui(new Form)
     setupShutdown();
     hideAllWidget();
     connect(menuDelegate, SIGNAL(sigBtnClicked(QModelIndex)), this, SLOT(slotHandleMenuClick(QModelIndex)));
+    connect(ui->btnUp, &QPushButton::clicked, this, [this] { stepRow(-1); });
+    connect(ui->btnDown, &QPushButton::clicked, this, [this] { stepRow(1); });
     resize(kScreenWidth, kScreenHeight);
 }
 
@@ -177,14 +181,43 @@ QListView* CMenu::listView() const
     return ui->listView;
 }
 
-QPushButton* CMenu::upButton() const
+void CMenu::setListModel(QAbstractItemModel* model)
 {
-    return ui->btnUp;
+    ui->listView->setModel(model);
 }
 
-QPushButton* CMenu::downButton() const
+void CMenu::selectRow(int row)
 {
-    return ui->btnDown;
+    if (QAbstractItemModel* model = ui->listView->model())
+        ui->listView->setCurrentIndex(model->index(row, 0));
+}
+
+int CMenu::currentRow() const
+{
+    return ui->listView->currentIndex().row();
+}
+
+void CMenu::stepRow(int step)
+{
+    QAbstractItemModel* model = ui->listView->model();
+    if (!model || model->rowCount() <= 0)
+        return;
+    const int rows = model->rowCount();
+    const int row = currentRow();
+    if (step > 0)
+        selectRow(row < rows - 1 ? row + 1 : 0);
+    else
+        selectRow(row > 0 ? row - 1 : rows - 1);
+}
+
+void CMenu::listKey(int key)
+{
+    sendRemoteKey(ui->listView, key);
+}
+
+void CMenu::pressCurrentEntry()
+{
+    menuDelegate->Remoter_OK_PRESSED(ui->listView->currentIndex());
 }
 
 QWidget* CMenu::pageOfRow(int row) const
@@ -254,7 +287,7 @@ void CMenu::slotHandleMenuClick(const QModelIndex& index)
     QWidget* page = pageOfRow(index.row());
     if (!page)
         return;
-    current_menu = index.row() + 1;
+    RemoteFocus::setMenu(index.row() + 1);
     page->show();
 }
 

@@ -11,8 +11,8 @@ class NetWork;
 class CShutdown;
 class CSmbCliManager;
 class CUpdate;
+class QAbstractItemModel;
 class QListView;
-class QPushButton;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -31,9 +31,17 @@ public:
     static constexpr int kPageCount = 6;
 
     void hideAllWidget();
+    // The entry list, for the tests and benchmarks to look at.
     QListView* listView() const;
-    QPushButton* upButton() const;
-    QPushButton* downButton() const;
+    // The entry list: its model, its current row, a step with wrap-around
+    // (the up and down buttons take it), an arrow key (Qt::Key_*) as the
+    // list itself takes it, and OK on the current entry.
+    void setListModel(QAbstractItemModel* model);
+    void selectRow(int row);
+    int currentRow() const;
+    void stepRow(int step);
+    void listKey(int key);
+    void pressCurrentEntry();
     CMenuDelegate* menuDelegate = nullptr;
     // The page an entry shows; null while that page is not part of the menu.
     QWidget* pageOfRow(int row) const;

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
+#include "common/panelprotocol.h"
 #include "common/pagetrace.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/upnpbridge.h"
@@ -806,7 +807,7 @@ void CPlayUI::updateVolume(const MPDStatus& status)
         return;
     ui->labvol->setText(QString::number(status.volume));
     if (status.volume != gsoft_vol) {
-        emit sigSetMCUVol(QStringLiteral("setVol(%1)\n").arg(status.volume));
+        emit sigSetMCUVol(PanelProtocol::setVolume(status.volume) + QLatin1Char('\n'));
         gsoft_vol = status.volume;
     }
 }
@@ -1122,23 +1123,25 @@ void CPlayUI::releaseFocusedPlayMode()
 
 QList<QObject*> CPlayUI::menubarEntries() const
 {
-    return {ui->btnPlayList,
-            m_browserRefresh,
-            ui->btnPrev,
-            ui->btnPlay,
-            ui->btnNext,
-            ui->btnStop,
-            ui->labelRepeat_Single,
-            ui->labelRandom,
-            ui->labelSingle,
-            ui->labelRepeat,
-            m_browserPlayer,
-            ui->btnDisk,
-            m_btnNas,
-            m_btnUsbDisk,
-            ui->labelWireLess,
-            ui->labelWireLine,
-            ui->btnSetting};
+    QObject* entries[MenubarEntryCount] = {};
+    entries[MenubarPlayList] = ui->btnPlayList;
+    entries[MenubarRefresh] = m_browserRefresh;
+    entries[MenubarPrev] = ui->btnPrev;
+    entries[MenubarPlay] = ui->btnPlay;
+    entries[MenubarNext] = ui->btnNext;
+    entries[MenubarStop] = ui->btnStop;
+    entries[MenubarRepeatSingle] = ui->labelRepeat_Single;
+    entries[MenubarRandom] = ui->labelRandom;
+    entries[MenubarSingle] = ui->labelSingle;
+    entries[MenubarRepeat] = ui->labelRepeat;
+    entries[MenubarPlayer] = m_browserPlayer;
+    entries[MenubarDisk] = ui->btnDisk;
+    entries[MenubarNas] = m_btnNas;
+    entries[MenubarUsb] = m_btnUsbDisk;
+    entries[MenubarWireless] = ui->labelWireLess;
+    entries[MenubarWireline] = ui->labelWireLine;
+    entries[MenubarSetting] = ui->btnSetting;
+    return QList<QObject*>(std::begin(entries), std::end(entries));
 }
 
 void CPlayUI::adoptBrowserButtons(QWidget* player, QWidget* refresh)

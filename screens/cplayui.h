@@ -103,8 +103,30 @@ public:
     void redrawPlayState();
     void redrawPlayModes();
 
-    // The entries of the menu bar in the remote's walking order; the
-    // browser's player and refresh buttons join the player bar first.
+    // The entries of the menu bar in the remote's walking order, indexed by
+    // MenubarEntry; the browser's player and refresh buttons join the
+    // player bar first.
+    enum MenubarEntry
+    {
+        MenubarPlayList,
+        MenubarRefresh,
+        MenubarPrev,
+        MenubarPlay,
+        MenubarNext,
+        MenubarStop,
+        MenubarRepeatSingle, // the four play-mode labels, one shown at a time
+        MenubarRandom,
+        MenubarSingle,
+        MenubarRepeat,
+        MenubarPlayer,
+        MenubarDisk,
+        MenubarNas,
+        MenubarUsb,
+        MenubarWireless,
+        MenubarWireline,
+        MenubarSetting,
+        MenubarEntryCount,
+    };
     QList<QObject*> menubarEntries() const;
     void adoptBrowserButtons(QWidget* player, QWidget* refresh);
     // The player bar travels to the browser and back.

@@ -10,6 +10,7 @@
 #include "common/newpushbutton.h"
 #include "common/pagestyle.h"
 #include "common/pagetrace.h"
+#include "common/remotefocus.h"
 #include "network/network.h"
 #include "network/setnetworkico.h"
 
@@ -104,7 +105,7 @@ void CPlayUI::showNetworkSection(QWidget* shown, QWidget* other, int menu)
         layout->removeWidget(shown);
         shown->hide();
         m_networkWidget->hide();
-        current_menu = kMenuBarFocus;
+        RemoteFocus::setMenu(kMenuBarFocus);
         return;
     }
     other->hide();
@@ -114,7 +115,7 @@ void CPlayUI::showNetworkSection(QWidget* shown, QWidget* other, int menu)
     shown->show();
     m_networkWidget->show();
     m_networkWidget->raise();
-    current_menu = menu;
+    RemoteFocus::setMenu(menu);
 }
 
 void CPlayUI::slotWirelessLabelClicked()
@@ -158,14 +159,14 @@ void CPlayUI::slot_show_mes()
     m_startQuestionTimer->start(kStartQuestionMs);
     const int savedMenu = current_menu;
     const int savedPage = current_page;
-    current_menu = kStartQuestionFocus;
-    current_page = kNowPlayingPage;
+    RemoteFocus::setMenu(kStartQuestionFocus);
+    RemoteFocus::setPage(kNowPlayingPage);
     m_startQuestionIndex = 0;
     m_startQuestionButtons = {m_startQuestion->button(QMessageBox::Yes),
                               m_startQuestion->button(QMessageBox::No)};
     const int result = m_startQuestion->exec();
-    current_menu = savedMenu;
-    current_page = savedPage;
+    RemoteFocus::setMenu(savedMenu);
+    RemoteFocus::setPage(savedPage);
     m_startQuestionButtons.clear();
     if (result == QMessageBox::Yes) {
         emit sigPlayStop();

@@ -2,6 +2,7 @@
 
 #include "common/ccommon.h"
 #include "common/globals.h"
+#include "common/remotefocus.h"
 #include "screens/systemshutdown.h"
 
 #include <QEvent>
@@ -145,7 +146,7 @@ void CShutdown::changeEvent(QEvent* event)
 void CShutdown::on_btnCancal_clicked()
 {
     close();
-    current_menu = 0;
+    RemoteFocus::setMenu(0);
 }
 
 // The notice is shown only when the command was taken; a failure says so

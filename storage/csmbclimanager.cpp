@@ -5,6 +5,7 @@
 #include "common/mountlist.h"
 #include "common/newedit.h"
 #include "common/pagestyle.h"
+#include "common/remotekeys.h"
 #include "common/widgetkeyboard.h"
 #include "storage/csmbsearch.h"
 #include "storage/csmbservertablemodel.h"
@@ -442,4 +443,14 @@ void CSmbCliManager::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QWidget::changeEvent(event);
+}
+
+void CSmbCliManager::stepServerList(int key)
+{
+    sendRemoteKey(ui->smbServerTable, key);
+}
+
+void CSmbCliManager::pressCurrentServer()
+{
+    delegate->Press_OK(ui->smbServerTable->currentIndex());
 }

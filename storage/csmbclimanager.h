@@ -63,6 +63,11 @@ public:
     int focusIndex = 0;
     NewEdit* activeEdit = nullptr;
 
+    // For the remote: an arrow key (Qt::Key_Up or Key_Down) to the server
+    // list; OK on its current row.
+    void stepServerList(int key);
+    void pressCurrentServer();
+
     // True while a mount or unmount runs.
     bool mountBusy() const { return busy; }
 

@@ -1,5 +1,6 @@
 #include "common/globals.h"
 #include "common/newpushbutton.h"
+#include "common/remotefocus.h"
 #include "frontpanel/remoter.h"
 #include "panelpty.h"
 #include "queuedspy.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -134,6 +136,7 @@ private slots:
     void failingPortKeepsCpuLowAndReportsOnce();
     void missingPortIdlesAndStops();
     void stopsWhileWalkIsPending();
+    void readsOnWhileGuiThreadIsBusy();
     void powerKeyRunsShutdown();
 
 private:
@@ -169,6 +172,7 @@ void TestRemoter::init()
 
 void TestRemoter::cleanup()
 {
+    QCOMPARE(RemoteFocus::offGuiThreadChanges(), 0);
     if (reader)
         reader->stop();
     recorder.reset();
@@ -528,6 +532,30 @@ void TestRemoter::stopsWhileWalkIsPending()
     QThread::msleep(200); // no event processing: the reader blocks on the walk
     reader->stop();
     QVERIFY(reader->isFinished());
+}
+
+// A menu-bar walk waits for no one: while the GUI thread is busy, the
+// reader takes every line the panel sends.
+void TestRemoter::readsOnWhileGuiThreadIsBusy()
+{
+    QWidget window;
+    auto* button = new NewPushButton(&window);
+    window.show();
+    QList<QObject*> list{button, button};
+    makeReader(panel->slave, &list);
+    QVERIFY(startReader());
+    current_menu = 4;
+
+    QVERIFY(panel->write("ir_down(6)\n"));
+    QThread::msleep(200); // no event processing
+    QVERIFY(panel->write("output(1)\n"));
+    QThread::msleep(200);
+    int unread = -1;
+    QCOMPARE(::ioctl(panel->slave, FIONREAD, &unread), 0);
+    QCOMPARE(unread, 0);
+    const QStringList seen = drain();
+    QVERIFY(seen.contains(QStringLiteral("sigRemoterSetSelectmenubutton(1)")));
+    QVERIFY(seen.contains(QStringLiteral("sigShowAudio(spdif)")));
 }
 
 void TestRemoter::powerKeyRunsShutdown()

@@ -98,7 +98,7 @@ private:
     CMenu* m_menu = nullptr;
     SettingsRemote* m_settings = nullptr;
     KeyboardRemote* m_keyboard = nullptr;
-    // Key handlers run; counts queued calls so keys() can wait for them.
+    // Keys that reached their handlers, so that keys() can wait for them.
     int m_handled = 0;
 };
 
@@ -117,12 +117,14 @@ void TestSettingsRemote::initTestCase()
     m_settings = new SettingsRemote(m_menu, this);
     m_keyboard = new KeyboardRemote(WidgetKeyboard::shared, this);
     m_reader = new Remoter(m_panel.slave, &m_menubar, nullptr);
+    // Counted as each key reaches its handler (the reader routes the keys
+    // in this thread, and a handler may run a modal box's loop).
+    const auto count = [this] { ++m_handled; };
+    connect(m_reader, &Remoter::sigRemoterSetpage_menu, this, count, Qt::DirectConnection);
+    connect(m_reader, &Remoter::sigRemoter_keyborad_button, this, count, Qt::DirectConnection);
+    connect(m_reader, &Remoter::sigRemoterWireless_wifi_pwd_button, this, count, Qt::DirectConnection);
     m_settings->connectReader(m_reader);
     m_keyboard->connectReader(m_reader);
-    const auto count = [this] { ++m_handled; };
-    connect(m_reader, &Remoter::sigRemoterSetpage_menu, this, count, Qt::QueuedConnection);
-    connect(m_reader, &Remoter::sigRemoter_keyborad_button, this, count, Qt::QueuedConnection);
-    connect(m_reader, &Remoter::sigRemoterWireless_wifi_pwd_button, this, count, Qt::QueuedConnection);
     m_reader->start();
     // The reader drops what came before it started: probe until it reads,
     // on an area that takes no keys.
