@@ -56,6 +56,23 @@ const char* const kDialogStyle =
 const char* const kBarStyle = "QProgressBar {border: 2px solid grey;border-radius: 5px;}"
                               "QProgressBar::chunk {background-color: #1F2B3C;width: 20px;}";
 
+// Deletes a thread that was given up on once it has ended, from the GUI
+// thread; at once when it has ended already.
+void deleteWhenFinished(QThread* thread)
+{
+    auto deleted = std::make_shared<bool>(false);
+    auto reap = [thread, deleted] {
+        if (*deleted)
+            return;
+        *deleted = true;
+        thread->wait();
+        delete thread;
+    };
+    QObject::connect(thread, &QThread::finished, qApp, reap);
+    if (thread->isFinished())
+        reap();
+}
+
 QList<QPushButton*> pushButtonsOf(QMessageBox* box)
 {
     return box->findChildren<QPushButton*>();
@@ -268,15 +285,7 @@ void UpdateDialog::updateStart(const QString& path)
     result.button(QMessageBox::Ok)->setFocusPolicy(Qt::NoFocus);
     PageStyle::apply(&result);
 
-    if (!command) {
-        command = new CallCommand(QString());
-        connect(command, SIGNAL(sigStdoutPut(QString)), this, SLOT(slotReceiveMsg(QString)),
-                Qt::UniqueConnection);
-        connect(command, SIGNAL(sigFinished(int)), this, SLOT(slotHandleCMDFinished(int)),
-                Qt::DirectConnection);
-        command->lineDelay = kLineDelayMs;
-    }
-    const bool success = command && runSteps(path);
+    const bool success = runSteps(path);
     updating = false;
     if (success) {
         ui->progressBar->setValue(ui->progressBar->maximum());
@@ -303,7 +312,7 @@ bool UpdateDialog::runSteps(const QString& path)
     const bool success = archiveAccepted(path) &&
                          runStep(UpdateArchive::unpackCommand(path), kUnpackBoundSeconds) == 0 &&
                          unpackInner() && runStep(UpdateArchive::scriptCommand(), kScriptBoundSeconds) == 0;
-    if (!success && command)
+    if (!success)
         runStep(UpdateArchive::cleanCommand(), kUnpackBoundSeconds);
     return success;
 }
@@ -320,8 +329,7 @@ bool UpdateDialog::unpackInner()
 // bound and leaves the thread to end and delete itself.
 int UpdateDialog::runStep(const QString& cmd, int seconds)
 {
-    if (!command)
-        return -1;
+    startCommandThread();
     const int boundSeconds = qBound(1, stepBoundMs / 1000, seconds);
     command->command = UpdateArchive::boundedCommand(cmd, boundSeconds);
     QEventLoop loop;
@@ -340,6 +348,18 @@ int UpdateDialog::runStep(const QString& cmd, int seconds)
     return getReturnVal();
 }
 
+// One command thread for the steps, made anew after one was given up.
+void UpdateDialog::startCommandThread()
+{
+    if (command)
+        return;
+    command = new CallCommand(QString());
+    connect(command, SIGNAL(sigStdoutPut(QString)), this, SLOT(slotReceiveMsg(QString)),
+            Qt::UniqueConnection);
+    connect(command, SIGNAL(sigFinished(int)), this, SLOT(slotHandleCMDFinished(int)), Qt::DirectConnection);
+    command->lineDelay = kLineDelayMs;
+}
+
 // The thread ends and deletes itself whenever its command lets it.
 void UpdateDialog::abandonCommand()
 {
@@ -347,14 +367,7 @@ void UpdateDialog::abandonCommand()
     CallCommand* stuck = command;
     command = nullptr;
     disconnect(stuck, nullptr, this, nullptr);
-    connect(stuck, &QThread::finished, qApp, [stuck] {
-        stuck->wait();
-        delete stuck;
-    });
-    if (stuck->isFinished()) {
-        stuck->wait();
-        delete stuck;
-    }
+    deleteWhenFinished(stuck);
 }
 
 int UpdateDialog::getReturnVal()
@@ -386,10 +399,7 @@ bool UpdateDialog::archiveAccepted(const QString& path)
     if (!reader->isFinished()) {
         why = QStringLiteral("the archive cannot be read in time");
         // The result is shared: the thread ends and goes whenever it can.
-        connect(reader, &QThread::finished, qApp, [reader] {
-            reader->wait();
-            delete reader;
-        });
+        deleteWhenFinished(reader);
     } else {
         reader->wait();
         delete reader;

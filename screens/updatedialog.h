@@ -60,6 +60,7 @@ private:
     bool confirm();
     void runBox(QMessageBox* box);
     int runStep(const QString& cmd, int seconds);
+    void startCommandThread();
     void abandonCommand();
     int getReturnVal();
     bool archiveAccepted(const QString& path);
