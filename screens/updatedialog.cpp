@@ -2,6 +2,7 @@
 
 #include "common/callcommand.h"
 #include "common/pagestyle.h"
+#include "common/threadending.h"
 #include "screens/systemshutdown.h"
 #include "screens/updatearchive.h"
 #include "screens/updatearchivereader.h"
@@ -55,23 +56,6 @@ const char* const kDialogStyle =
     "stop:0.5 #000101, stop:1.0 #1F2B3C);}";
 const char* const kBarStyle = "QProgressBar {border: 2px solid grey;border-radius: 5px;}"
                               "QProgressBar::chunk {background-color: #1F2B3C;width: 20px;}";
-
-// Deletes a thread that was given up on once it has ended, from the GUI
-// thread; at once when it has ended already.
-void deleteWhenFinished(QThread* thread)
-{
-    auto deleted = std::make_shared<bool>(false);
-    auto reap = [thread, deleted] {
-        if (*deleted)
-            return;
-        *deleted = true;
-        thread->wait();
-        delete thread;
-    };
-    QObject::connect(thread, &QThread::finished, qApp, reap);
-    if (thread->isFinished())
-        reap();
-}
 
 QList<QPushButton*> pushButtonsOf(QMessageBox* box)
 {
@@ -367,7 +351,7 @@ void UpdateDialog::abandonCommand()
     CallCommand* stuck = command;
     command = nullptr;
     disconnect(stuck, nullptr, this, nullptr);
-    deleteWhenFinished(stuck);
+    ThreadEnding::deleteOnceEnded(stuck);
 }
 
 int UpdateDialog::getReturnVal()
@@ -399,7 +383,7 @@ bool UpdateDialog::archiveAccepted(const QString& path)
     if (!reader->isFinished()) {
         why = QStringLiteral("the archive cannot be read in time");
         // The result is shared: the thread ends and goes whenever it can.
-        deleteWhenFinished(reader);
+        ThreadEnding::deleteOnceEnded(reader);
     } else {
         reader->wait();
         delete reader;
