@@ -13,4 +13,8 @@ public:
     // so that the parent's end does not destroy it under its worker, and
     // deletes itself once it ends.
     static bool endWithin(QThread* thread, unsigned long waitMs);
+    // Deletes the thread, from the application's thread, once it has ended:
+    // at once when it has ended already, also when its finished() came
+    // before this call.
+    static void deleteOnceEnded(QThread* thread);
 };

@@ -1,6 +1,7 @@
 #include "frontpanel/settingsremote.h"
 
 #include "common/globals.h"
+#include "common/messagebox.h"
 #include "common/remotefocus.h"
 #include "common/remotekeys.h"
 #include "frontpanel/remoter.h"
@@ -12,6 +13,7 @@
 #include "screens/updatedialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QListView>
 #include <QMessageBox>
@@ -138,6 +140,8 @@ void SettingsRemote::updateKey(int code)
         dialogKey(code);
         return;
     }
+    if (boxOnTopKey(code))
+        return;
     if (code == RemoteOkPressed && page->isVisible())
         page->updateButton()->click();
     else if (code == RemoteMenuReleased)
@@ -145,12 +149,15 @@ void SettingsRemote::updateKey(int code)
 }
 
 // The running update dialog: BACK while it shows no box, else the box's
-// buttons.
+// buttons (the menu key takes the last: No, or the only one), or another
+// box on top of it (the shutdown's).
 void SettingsRemote::dialogKey(int code)
 {
     UpdateDialog* dialog = menu->updatePage->updateDialog;
-    if (!dialog->activeBox) {
-        if (code == RemoteOkPressed || code == RemoteMenuReleased)
+    if (!dialog->activeBox || QApplication::activeModalWidget() != dialog->activeBox) {
+        if (boxOnTopKey(code))
+            return;
+        if (!dialog->activeBox && (code == RemoteOkPressed || code == RemoteMenuReleased))
             dialog->backButton()->click();
         return;
     }
@@ -162,6 +169,31 @@ void SettingsRemote::dialogKey(int code)
         stepButtons(dialog->boxButtons, dialog->boxIndex, 1);
     else if (code == RemoteOkPressed)
         dialog->boxButtons.value(dialog->boxIndex)->click();
+    else if (code == RemoteMenuReleased)
+        dialog->boxButtons.last()->click();
+}
+
+// A message box (or a self-closing notice) on top of everything: OK and
+// the menu key close it, other keys are dropped. False when there is none.
+bool SettingsRemote::boxOnTopKey(int code)
+{
+    QWidget* top = QApplication::activeModalWidget();
+    auto* box = qobject_cast<QMessageBox*>(top);
+    auto* notice = qobject_cast<MessageBox*>(top);
+    if (!box && !notice)
+        return false;
+    if (code != RemoteOkPressed && code != RemoteMenuReleased)
+        return true;
+    if (notice) {
+        notice->accept();
+    } else if (QAbstractButton* escape = box->escapeButton()) {
+        escape->click();
+    } else if (!box->buttons().isEmpty()) {
+        box->buttons().constFirst()->click();
+    } else {
+        box->done(QMessageBox::Ok);
+    }
+    return true;
 }
 
 void SettingsRemote::aboutKey(int code)
@@ -174,6 +206,8 @@ void SettingsRemote::shutdownKey(int code)
 {
     CShutdown* page = menu->shutdownPage;
     if (!page)
+        return;
+    if (boxOnTopKey(code))
         return;
     if (code == RemoteMenuReleased) {
         leavePage();

@@ -5,7 +5,9 @@
 // the list opened (1 network, 2 share, 3 language, 4 update, 5 about,
 // 6 shutdown). The menu key leaves any page for the list. The network and
 // share pages bring their own handlers (setAreaHandler). A key meant for a
-// page, pop-up or box that has closed meanwhile is dropped.
+// page, pop-up or box that has closed meanwhile is dropped. On the update
+// and shutdown pages a message box on top takes the keys: OK and the menu
+// key close it, and nothing beneath it sees them.
 
 #include "frontpanel/remotepage.h"
 
@@ -60,6 +62,7 @@ signals:
 
 private:
     void dialogKey(int code);
+    bool boxOnTopKey(int code);
 
     CMenu* menu;
     QHash<int, std::function<void(int)>> areaHandlers;

@@ -17,7 +17,8 @@
 namespace {
 const int kPageWidth = 700;
 const int kPageMinWidth = 580;
-const int kPageHeight = 141;
+// Room for the question on two lines above the buttons.
+const int kPageHeight = 180;
 const int kPictureSide = 50;
 const int kQuestionMinWidth = 200;
 const int kButtonMinWidth = 85;

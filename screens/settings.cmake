@@ -17,6 +17,8 @@ list(APPEND ZORVIK_SOURCES
   screens/cshutdown.cpp
   screens/updatearchive.h
   screens/updatearchive.cpp
+  screens/updatearchivereader.h
+  screens/updatearchivereader.cpp
   screens/updatedialog.h
   screens/updatedialog.cpp
   screens/cupdate.h

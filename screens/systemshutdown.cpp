@@ -13,7 +13,20 @@ namespace {
 const char* const kShutdownCommand = "shutdown -h now";
 } // namespace
 
+// A press that comes while a run's box is still up (from a nested event
+// loop) tries nothing more: one shutdown per run.
 bool SystemShutdown::run(const QString& notice, const QString& failure)
+{
+    static bool running = false;
+    if (running)
+        return false;
+    running = true;
+    const bool taken = runOnce(notice, failure);
+    running = false;
+    return taken;
+}
+
+bool SystemShutdown::runOnce(const QString& notice, const QString& failure)
 {
     const int status = CCommon::sysCmd(QString::fromLatin1(kShutdownCommand));
     if (status != 0) {

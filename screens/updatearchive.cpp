@@ -2,7 +2,6 @@
 
 #include "common/ccommon.h"
 
-#include <QList>
 #include <QStringList>
 
 const char* const UpdateArchive::kArchiveName = "Lurano_by_JKV_QEL.tar.gz";
@@ -13,24 +12,8 @@ const char* const UpdateArchive::kWorkFolder = "/tmp/Lurano_by_JKV_QEL";
 
 namespace {
 const char* const kMarkerSuffix = ".line";
-// Fields of a `tar -tv` line before the member's name: mode, owner/group,
-// size, date, time.
-const int kFieldsBeforeName = 5;
-
-// The member's name: what follows the fifth blank-separated field.
-QString memberName(const QString& line)
-{
-    int pos = 0;
-    for (int field = 0; field < kFieldsBeforeName; ++field) {
-        while (pos < line.size() && line.at(pos) == QLatin1Char(' '))
-            ++pos;
-        while (pos < line.size() && line.at(pos) != QLatin1Char(' '))
-            ++pos;
-    }
-    if (pos >= line.size())
-        return QString();
-    return line.mid(pos + 1);
-}
+// Sums stop here, far below overflow.
+const qint64 kMaxCountedBytes = qint64(1) << 60;
 
 QString checkName(const QString& name, const QString& folder)
 {
@@ -65,6 +48,11 @@ QString UpdateArchive::scriptCommand()
     return QStringLiteral("cd %1 && %1/update.sh").arg(folder);
 }
 
+QString UpdateArchive::boundedCommand(const QString& cmd, int seconds)
+{
+    return QStringLiteral("timeout -s KILL %1 sh -c %2").arg(seconds).arg(CCommon::shellQuote(cmd));
+}
+
 QString UpdateArchive::cleanCommand()
 {
     return QStringLiteral("rm -rf %1").arg(QLatin1String(kWorkFolder));
@@ -75,25 +63,31 @@ QString UpdateArchive::innerArchivePath()
     return QStringLiteral("%1/%2").arg(QLatin1String(kWorkFolder), QLatin1String(kInnerArchive));
 }
 
-QString UpdateArchive::checkListing(const QByteArray& listing, const QString& folder)
+QString UpdateArchive::checkMember(MemberType type, const QString& name, const QString& folder)
 {
-    const QList<QByteArray> lines = listing.split('\n');
-    int members = 0;
-    for (const QByteArray& raw : lines) {
-        if (raw.isEmpty())
-            continue;
-        ++members;
-        const QString line = QString::fromUtf8(raw);
-        const QChar type = line.at(0);
-        if (type != QLatin1Char('-') && type != QLatin1Char('d'))
-            return QStringLiteral("link or device member ") + line;
-        const QString why = checkName(memberName(line), folder);
-        if (!why.isEmpty())
-            return why;
-    }
-    if (members == 0)
-        return QStringLiteral("empty archive");
-    return QString();
+    if (type == MemberType::Link)
+        return QStringLiteral("link member ") + name;
+    if (type != MemberType::File && type != MemberType::Folder)
+        return QStringLiteral("device or other member ") + name;
+    return checkName(name, folder);
+}
+
+qint64 UpdateArchive::addMember(qint64 bytes, qint64 size)
+{
+    const qint64 blocks = qBound<qint64>(0, size, kMaxCountedBytes) / kBlockBytes + 2;
+    return qMin(kMaxCountedBytes, bytes + blocks * kBlockBytes);
+}
+
+bool UpdateArchive::fits(qint64 unpacked, qint64 available)
+{
+    return unpacked <= available - kSpareBytes;
+}
+
+bool UpdateArchive::isInnerArchive(const QString& name)
+{
+    QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    return parts == QStringList{QLatin1String(kOuterFolder), QLatin1String(kInnerArchive)};
 }
 
 int UpdateArchive::markerLines(const QString& log)

@@ -1,25 +1,33 @@
 #include "screens/updatedialog.h"
 
 #include "common/callcommand.h"
-#include "common/childqprocess.h"
 #include "common/pagestyle.h"
+#include "common/threadending.h"
 #include "screens/systemshutdown.h"
 #include "screens/updatearchive.h"
+#include "screens/updatearchivereader.h"
 #include "storage/csearchfile.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStorageInfo>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <limits>
+#include <memory>
+
+int UpdateDialog::stepBoundMs = std::numeric_limits<int>::max();
 
 namespace {
 const int kDialogWidth = 802;
@@ -31,8 +39,16 @@ const int kFirstStepMaximum = 3;
 const int kLineDelayMs = 100;
 // BACK ends a running search within this bound.
 const unsigned long kSearchStopMs = 2000;
-// An archive listing longer than this is refused.
-const int kMaxListingBytes = 16 * 1024 * 1024;
+// Bounds of the steps: the check of both archives' headers, each unpack,
+// and the update script. A step past its bound ends the update as failed
+// (a stick that stops answering); its command is killed first.
+const int kCheckBoundMs = 120 * 1000;
+const int kUnpackBoundSeconds = 600;
+const int kScriptBoundSeconds = 1800;
+// What a step's command thread may take beyond its command's bound (the
+// kill and the end of the shell) before the dialog gives up waiting.
+const int kStepGraceMs = 10 * 1000;
+const char* const kWorkParent = "/tmp";
 const char* const kDisksFolder = "/opt/media/%1";
 const char* const kDisksName = "usb";
 const char* const kDialogStyle =
@@ -253,14 +269,6 @@ void UpdateDialog::updateStart(const QString& path)
     result.button(QMessageBox::Ok)->setFocusPolicy(Qt::NoFocus);
     PageStyle::apply(&result);
 
-    if (!command) {
-        command = new CallCommand(QString());
-        connect(command, SIGNAL(sigStdoutPut(QString)), this, SLOT(slotReceiveMsg(QString)),
-                Qt::UniqueConnection);
-        connect(command, SIGNAL(sigFinished(int)), this, SLOT(slotHandleCMDFinished(int)),
-                Qt::DirectConnection);
-        command->lineDelay = kLineDelayMs;
-    }
     const bool success = runSteps(path);
     updating = false;
     if (success) {
@@ -279,38 +287,71 @@ void UpdateDialog::updateStart(const QString& path)
 }
 
 // The steps in order, each only after the one before succeeded. Both
-// archives are checked before they are unpacked; a refused inner archive
-// takes the work folder with it.
+// archives are checked before anything is unpacked; a failed update takes
+// the work folder with it.
 bool UpdateDialog::runSteps(const QString& path)
 {
-    if (runStep(UpdateArchive::cleanCommand()) != 0)
+    if (runStep(UpdateArchive::cleanCommand(), kUnpackBoundSeconds) != 0)
         return false;
-    if (!listingAccepted(path, QLatin1String(UpdateArchive::kOuterFolder)))
-        return false;
-    if (runStep(UpdateArchive::unpackCommand(path)) != 0)
-        return false;
-    ui->progressBar->setMaximum(UpdateArchive::markerLines(logText()) + UpdateArchive::kExtraLines);
-    if (!listingAccepted(UpdateArchive::innerArchivePath(), QLatin1String(UpdateArchive::kInnerFolder))) {
-        runStep(UpdateArchive::cleanCommand());
-        return false;
-    }
-    if (runStep(UpdateArchive::innerUnpackCommand()) != 0)
-        return false;
-    return runStep(UpdateArchive::scriptCommand()) == 0;
+    const bool success = archiveAccepted(path) &&
+                         runStep(UpdateArchive::unpackCommand(path), kUnpackBoundSeconds) == 0 &&
+                         unpackInner() && runStep(UpdateArchive::scriptCommand(), kScriptBoundSeconds) == 0;
+    if (!success)
+        runStep(UpdateArchive::cleanCommand(), kUnpackBoundSeconds);
+    return success;
 }
 
-// Runs one step in the command thread; the GUI thread waits for it in an
-// event loop of its own (painting, taking the output lines) until the
-// thread has really ended.
-int UpdateDialog::runStep(const QString& cmd)
+bool UpdateDialog::unpackInner()
 {
-    command->command = cmd;
+    ui->progressBar->setMaximum(UpdateArchive::markerLines(logText()) + UpdateArchive::kExtraLines);
+    return runStep(UpdateArchive::innerUnpackCommand(), kUnpackBoundSeconds) == 0;
+}
+
+// Runs one step in the command thread, killed after seconds; the GUI
+// thread waits for it in an event loop of its own (painting, taking the
+// output lines) until the thread has really ended, or gives up past the
+// bound and leaves the thread to end and delete itself.
+int UpdateDialog::runStep(const QString& cmd, int seconds)
+{
+    startCommandThread();
+    const int boundSeconds = qBound(1, stepBoundMs / 1000, seconds);
+    command->command = UpdateArchive::boundedCommand(cmd, boundSeconds);
     QEventLoop loop;
     connect(command, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(boundSeconds * 1000 + kStepGraceMs);
     command->start(QThread::InheritPriority);
     loop.exec();
+    if (!bound.isActive() && !command->isFinished()) {
+        abandonCommand();
+        return -1;
+    }
     command->wait();
     return getReturnVal();
+}
+
+// One command thread for the steps, made anew after one was given up.
+void UpdateDialog::startCommandThread()
+{
+    if (command)
+        return;
+    command = new CallCommand(QString());
+    connect(command, SIGNAL(sigStdoutPut(QString)), this, SLOT(slotReceiveMsg(QString)),
+            Qt::UniqueConnection);
+    connect(command, SIGNAL(sigFinished(int)), this, SLOT(slotHandleCMDFinished(int)), Qt::DirectConnection);
+    command->lineDelay = kLineDelayMs;
+}
+
+// The thread ends and deletes itself whenever its command lets it.
+void UpdateDialog::abandonCommand()
+{
+    slotReceiveMsg(tr("The update step does not end") + QLatin1Char('\n'));
+    CallCommand* stuck = command;
+    command = nullptr;
+    disconnect(stuck, nullptr, this, nullptr);
+    ThreadEnding::deleteOnceEnded(stuck);
 }
 
 int UpdateDialog::getReturnVal()
@@ -322,40 +363,37 @@ int UpdateDialog::getReturnVal()
     return value;
 }
 
-// Lists the archive with tar (no shell) and checks every member; the
-// GUI thread waits in an event loop. A refusal is written to the log.
-bool UpdateDialog::listingAccepted(const QString& archive, const QString& folder)
+// Reads both archives' headers in a thread of its own, the GUI thread
+// waiting in an event loop, at most kCheckBoundMs; then checks that what
+// they unpack fits in the work folder's file system. A refusal is written
+// to the log.
+bool UpdateDialog::archiveAccepted(const QString& path)
 {
-    ChildQProcess tar;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    tar.setProcessEnvironment(env);
-    QByteArray listing;
-    bool tooLong = false;
+    auto result = std::make_shared<UpdateArchiveReader::Result>();
+    QThread* reader = QThread::create([result, path] { *result = UpdateArchiveReader::read(path); });
     QEventLoop loop;
-    connect(&tar, &QProcess::readyReadStandardOutput, &loop, [&] {
-        listing += tar.readAllStandardOutput();
-        if (listing.size() > kMaxListingBytes && !tooLong) {
-            tooLong = true;
-            tar.kill();
-        }
-    });
-    connect(&tar, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
-    connect(&tar, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            loop.quit();
-    });
-    tar.start(QStringLiteral("tar"), {QStringLiteral("-tvf"), archive});
-    if (tar.state() != QProcess::NotRunning)
-        loop.exec();
-    listing += tar.readAllStandardOutput();
+    connect(reader, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(qMin(stepBoundMs, kCheckBoundMs));
+    reader->start();
+    loop.exec();
     QString why;
-    if (tooLong)
-        why = QStringLiteral("listing too long");
-    else if (tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0)
-        why = QStringLiteral("cannot be listed");
-    else
-        why = UpdateArchive::checkListing(listing, folder);
+    if (!reader->isFinished()) {
+        why = QStringLiteral("the archive cannot be read in time");
+        // The result is shared: the thread ends and goes whenever it can.
+        ThreadEnding::deleteOnceEnded(reader);
+    } else {
+        reader->wait();
+        delete reader;
+        why = result->refusal;
+        const qint64 available = QStorageInfo(QLatin1String(kWorkParent)).bytesAvailable();
+        if (why.isEmpty() && !UpdateArchive::fits(result->unpackedBytes, available))
+            why = QStringLiteral("%1 bytes unpacked do not fit in %2 free")
+                      .arg(result->unpackedBytes)
+                      .arg(available);
+    }
     if (why.isEmpty())
         return true;
     slotReceiveMsg(tr("The update archive is refused: %1").arg(why) + QLatin1Char('\n'));

@@ -35,6 +35,10 @@ public:
 
     void updateStart(const QString& path);
 
+    // Every step of an update ends within this bound, or the update fails
+    // (each step also has a bound of its own); tests shorten it.
+    static int stepBoundMs;
+
 signals:
     void sigSearch(QString strFilePath, QString strNameFilters);
 
@@ -55,9 +59,12 @@ private:
     void retranslateUi();
     bool confirm();
     void runBox(QMessageBox* box);
-    int runStep(const QString& cmd);
+    int runStep(const QString& cmd, int seconds);
+    void startCommandThread();
+    void abandonCommand();
     int getReturnVal();
-    bool listingAccepted(const QString& archive, const QString& folder);
+    bool archiveAccepted(const QString& path);
+    bool unpackInner();
     bool runSteps(const QString& path);
     void endCommand();
 

@@ -1,5 +1,7 @@
 #include "storage/csearchfile.h"
 
+#include "common/threadending.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -152,11 +154,5 @@ void CSearchFile::endSearch(CSearchFile* search, unsigned long waitMs)
         return;
     }
     search->setParent(nullptr);
-    QObject::connect(
-        search, &QThread::finished, QCoreApplication::instance(),
-        [search] {
-            search->wait();
-            delete search;
-        },
-        Qt::QueuedConnection);
+    ThreadEnding::deleteOnceEnded(search);
 }

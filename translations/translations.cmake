@@ -8,8 +8,21 @@ set(ZORVIK_TRANSLATE_DIR ${CMAKE_BINARY_DIR}/translate)
 set(zorvik_ts_files
   ${CMAKE_CURRENT_LIST_DIR}/zh.ts
   ${CMAKE_CURRENT_LIST_DIR}/zh_hg.ts)
-set_source_files_properties(${zorvik_ts_files} PROPERTIES OUTPUT_LOCATION ${ZORVIK_TRANSLATE_DIR})
-qt5_add_translation(zorvik_qm_files ${zorvik_ts_files} OPTIONS -silent)
+# release-ts.py fails the build on a malformed catalogue or a warning of
+# lrelease, which would otherwise drop texts without a word.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(zorvik_qm_files)
+foreach(ts ${zorvik_ts_files})
+  get_filename_component(qm_name ${ts} NAME_WE)
+  set(qm ${ZORVIK_TRANSLATE_DIR}/${qm_name}.qm)
+  add_custom_command(OUTPUT ${qm}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZORVIK_TRANSLATE_DIR}
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/release-ts.py $<TARGET_FILE:Qt5::lrelease> ${ts} ${qm}
+    DEPENDS ${ts} ${CMAKE_CURRENT_LIST_DIR}/release-ts.py
+    COMMENT "Compiling ${qm_name}.ts"
+    VERBATIM)
+  list(APPEND zorvik_qm_files ${qm})
+endforeach()
 set_property(GLOBAL APPEND PROPERTY ZORVIK_ASSET_FILES ${zorvik_qm_files})
 
 get_target_property(zorvik_qmake Qt5::qmake IMPORTED_LOCATION)

@@ -6,6 +6,8 @@
 #
 #   translations/update-ts.sh                 refresh both files
 #   translations/update-ts.sh --drop-obsolete drop the vanished texts too
+#   translations/update-ts.sh --fresh FILE    write lupdate's view of the code,
+#                                             untranslated, to FILE only
 #
 # The build compiles the .ts files into build/translate/*.qm with lrelease.
 set -eu
@@ -15,10 +17,13 @@ root=$(dirname "$here")
 cd "$root"
 
 extra=
+targets="translations/zh.ts translations/zh_hg.ts"
 case "${1:-}" in
     "") ;;
     --drop-obsolete) extra=-no-obsolete ;;
-    *) echo "usage: $0 [--drop-obsolete]" >&2; exit 2 ;;
+    --fresh) [ -n "${2:-}" ] || { echo "usage: $0 --fresh FILE" >&2; exit 2; }
+             targets=$2; rm -f "$targets" ;;
+    *) echo "usage: $0 [--drop-obsolete | --fresh FILE]" >&2; exit 2 ;;
 esac
 
 lupdate=$(command -v lupdate || true)
@@ -36,7 +41,8 @@ for dir in */; do
     set -- "$@" "$dir"
 done
 
-# shellcheck disable=SC2086 # $extra is one option or nothing
+# shellcheck disable=SC2086 # $extra is one option or nothing, $targets
+# names without blanks
 "$lupdate" -silent -locations none -extensions cpp,h,ui $extra \
     -source-language en "$@" \
-    -ts translations/zh.ts translations/zh_hg.ts
+    -ts $targets

@@ -841,7 +841,6 @@ be permitted.
     </message>
 </context>
 <context>
-    <name>LuranoAp</name>
     <name>CMenuListModel</name>
     <message>
         <source>NetWork</source>
@@ -880,7 +879,7 @@ be permitted.
     </message>
 </context>
 <context>
-    <name>CLanguage</name>
+    <name>LuranoAp</name>
     <message>
         <source>Form</source>
         <translation>表单</translation>
@@ -916,6 +915,15 @@ be permitted.
     <message>
         <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
         <translation>网络名称必须为 1 到 32 个字节，名称和密码都不能包含逗号或控制字符。</translation>
+    </message>
+</context>
+<context>
+    <name>CLanguage</name>
+    <message>
+        <source>Form</source>
+        <translation>表单</translation>
+    </message>
+    <message>
         <source>Language:</source>
         <translation>语言：</translation>
     </message>
@@ -986,6 +994,10 @@ The system will shut down after you click OK </source>
     <message>
         <source>The update archive is refused: %1</source>
         <translation>更新包被拒绝：%1</translation>
+    </message>
+    <message>
+        <source>The update step does not end</source>
+        <translation>更新步骤未能结束</translation>
     </message>
 </context>
 <context>

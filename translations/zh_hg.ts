@@ -841,7 +841,6 @@ be permitted.
     </message>
 </context>
 <context>
-    <name>LuranoAp</name>
     <name>CMenuListModel</name>
     <message>
         <source>NetWork</source>
@@ -880,7 +879,7 @@ be permitted.
     </message>
 </context>
 <context>
-    <name>CLanguage</name>
+    <name>LuranoAp</name>
     <message>
         <source>Form</source>
         <translation>表單</translation>
@@ -916,6 +915,15 @@ be permitted.
     <message>
         <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
         <translation>網路名稱必須為 1 到 32 個位元組，名稱和密碼都不能包含逗號或控制字元。</translation>
+    </message>
+</context>
+<context>
+    <name>CLanguage</name>
+    <message>
+        <source>Form</source>
+        <translation>表單</translation>
+    </message>
+    <message>
         <source>Language:</source>
         <translation>語言：</translation>
     </message>
@@ -986,6 +994,10 @@ The system will shut down after you click OK </source>
     <message>
         <source>The update archive is refused: %1</source>
         <translation>更新包被拒絕：%1</translation>
+    </message>
+    <message>
+        <source>The update step does not end</source>
+        <translation>更新步驟未能結束</translation>
     </message>
 </context>
 <context>

@@ -35,8 +35,8 @@ readonly kMenuTop=572               # middle of its first entry
 readonly kMenuStep=60
 readonly kLanguageBox='547 418'     # language page's combo box
 readonly kUpdateButton='481 418'    # update page's button
-readonly kShutdownButton='1242 575' # shutdown window's Shutdown
-readonly kCancelButton='1131 575'   # shutdown window's Cancal
+readonly kShutdownButton='1242 595' # shutdown window's Shutdown
+readonly kCancelButton='1131 595'   # shutdown window's Cancal
 
 entry() {
     echo "$kMenuX $((kMenuTop + $1 * kMenuStep))"

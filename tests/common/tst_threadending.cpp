@@ -18,6 +18,7 @@ class TestThreadEnding : public QObject
 private slots:
     void idleWorkerEnds();
     void busyWorkerOutlivesItsParent();
+    void endedThreadHandedOverIsDeleted();
 };
 
 void TestThreadEnding::idleWorkerEnds()
@@ -51,6 +52,27 @@ void TestThreadEnding::busyWorkerOutlivesItsParent()
     QVERIFY(thread && thread->isRunning());
     release.release();
     QTRY_VERIFY(!thread);
+}
+
+// A thread that ended (its finished() already emitted) just before it was
+// handed over is deleted all the same, and only once; one still running
+// goes when it ends.
+void TestThreadEnding::endedThreadHandedOverIsDeleted()
+{
+    QPointer<QThread> ended(QThread::create([] {}));
+    ended->start();
+    QVERIFY(ended->wait());
+    ThreadEnding::deleteOnceEnded(ended);
+    QTRY_VERIFY(!ended);
+
+    QSemaphore release;
+    QPointer<QThread> running(QThread::create([&] { release.acquire(); }));
+    running->start();
+    ThreadEnding::deleteOnceEnded(running);
+    QTest::qWait(int(kShortWaitMs));
+    QVERIFY(running);
+    release.release();
+    QTRY_VERIFY(!running);
 }
 
 QTEST_GUILESS_MAIN(TestThreadEnding)

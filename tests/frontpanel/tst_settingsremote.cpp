@@ -3,7 +3,9 @@
 // stand-in there). A pty pair stands for the front panel: the keys go the
 // whole way from a panel line through the reader to the handlers. Checked:
 // the list's moves, OK and menu key; the language pop-up; the update
-// dialog's BACK and question box; the shutdown page's buttons; the about
+// dialog's BACK and boxes (OK and the menu key answer them); the shutdown
+// page's buttons and its failure box (OK and the menu key close it, one
+// shutdown tried per press); the about
 // page; the keyboard's grid walk and typing; keys that arrive after a page,
 // keyboard or dialog closed.
 
@@ -35,6 +37,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace panelkey;
@@ -52,6 +55,7 @@ const int kExitRow = 6;
 const int kNoArea = 99;
 const char* const kStandinsLog = "/run/standins.log";
 const char* const kArchive = "/opt/media/usb/sda1/Lurano_by_JKV_QEL.tar.gz";
+const char* const kShutdownStatus = "/run/standins/shutdown.rc";
 
 QString keyName(const KeyboardRemote::Grid& grid, int row, int column)
 {
@@ -72,7 +76,11 @@ private slots:
     void languagePopup();
     void updateBackWithoutArchive();
     void updateQuestionBoxButtons();
+    void updateBoxesTakeTheMenuKey_data();
+    void updateBoxesTakeTheMenuKey();
     void shutdownButtons();
+    void shutdownFailureBox_data();
+    void shutdownFailureBox();
     void aboutTakesOnlyTheMenuKey();
     void menuKeyLeavesEveryPage();
     void keyForClosedShutdownPageIsDropped();
@@ -88,6 +96,12 @@ private slots:
 
 private:
     void keys(const QList<QByteArray>& lines);
+    // Closes every modal box left after kModalMs: a test that leaves boxes
+    // stacked fails instead of waiting in their loops. How many it closed.
+    int closeLeftBoxes();
+    void startRescue();
+    int m_rescued = 0;
+    QTimer m_rescue;
     void openPage(int row);
     int listRow() const { return m_menu->listView()->currentIndex().row(); }
 
@@ -243,8 +257,8 @@ void TestSettingsRemote::updateBackWithoutArchive()
 }
 
 // With the question "Are you sure to update?" up: right moves the focus to
-// its second button and the menu key does nothing; OK presses No, so no
-// update starts and the dialog stays without a box; OK then presses BACK.
+// its second button; OK presses No, so no update starts and the dialog
+// stays without a box; OK then presses BACK.
 void TestSettingsRemote::updateQuestionBoxButtons()
 {
     QVERIFY(sandbox::writeFile(QString::fromLatin1(kArchive), "not unpacked: the answer is No"));
@@ -258,7 +272,7 @@ void TestSettingsRemote::updateQuestionBoxButtons()
             UpdateDialog* dialog = m_menu->updatePage->updateDialog;
             QCOMPARE(dialog->activeBox->text(), QStringLiteral("Are you sure to update?"));
             QCOMPARE(dialog->boxIndex, 0);
-            keys({kRight, kMenu});
+            keys({kRight});
             menuIgnored = dialog->activeBox && dialog->activeBox->isVisible();
             QCOMPARE(dialog->boxIndex, 1);
             QCOMPARE(dialog->boxButtons.at(0)->styleSheet(), btnsly);
@@ -288,6 +302,80 @@ void TestSettingsRemote::updateQuestionBoxButtons()
     QCOMPARE(int(current_menu), 0);
 }
 
+void TestSettingsRemote::startRescue()
+{
+    m_rescued = 0;
+    m_rescue.disconnect();
+    connect(&m_rescue, &QTimer::timeout, this, [this] { m_rescued += closeLeftBoxes(); });
+    m_rescue.start(kModalMs);
+}
+
+int TestSettingsRemote::closeLeftBoxes()
+{
+    int closed = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if ((qobject_cast<QMessageBox*>(widget) || qobject_cast<QDialog*>(widget)) && widget->isModal() &&
+            widget->isVisible() && widget != m_menu) {
+            qobject_cast<QDialog*>(widget)->reject();
+            ++closed;
+        }
+    }
+    return closed;
+}
+
+// The menu key answers the update dialog's boxes: No to the question (no
+// update, the log stays empty), and closes the result box of a refused
+// archive. OK then presses BACK.
+void TestSettingsRemote::updateBoxesTakeTheMenuKey_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<QString>("logHas");
+    QTest::newRow("question") << false << QString();
+    QTest::newRow("result") << true << QStringLiteral("refused");
+}
+
+void TestSettingsRemote::updateBoxesTakeTheMenuKey()
+{
+    QFETCH(bool, answerYes);
+    QFETCH(QString, logHas);
+    QVERIFY(sandbox::writeFile(QString::fromLatin1(kArchive), "no archive: refused"));
+    startRescue();
+    openPage(kUpdateRow);
+    auto dialog = [this] { return m_menu->updatePage->updateDialog; };
+    auto boxText = [&] { return dialog() && dialog()->activeBox ? dialog()->activeBox->text() : QString(); };
+    QStringList answered;
+    whenTrue([&] { return boxText().startsWith(QLatin1String("Are you sure")); },
+             [&] {
+                 answered << boxText();
+                 m_panel.line(answerYes ? kOk : kMenu);
+             });
+    if (answerYes)
+        whenTrue([&] { return boxText() == QLatin1String("update failed"); },
+                 [&] {
+                     answered << boxText();
+                     m_panel.line(kMenu);
+                 });
+    QString log;
+    whenTrue(
+        [&] {
+            return dialog() && !dialog()->activeBox && !dialog()->labelText().isEmpty() &&
+                   dialog()->backButton()->isEnabled() && answered.size() == (answerYes ? 2 : 1);
+        },
+        [&] {
+            log = dialog()->logText();
+            m_panel.line(kOk);
+        });
+    keys({kOk});
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog(), 2 * kModalMs);
+    m_rescue.stop();
+    QCOMPARE(m_rescued, 0);
+    QCOMPARE(answered.size(), answerYes ? 2 : 1);
+    QVERIFY2(logHas.isEmpty() ? log.isEmpty() : log.contains(logHas), qPrintable(log));
+    QFile::remove(QString::fromLatin1(kArchive));
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
+}
+
 // Starting at Cancal: left selects Shutdown (wrap-around), right twice comes
 // back to Cancal; OK on Shutdown shuts the box down.
 void TestSettingsRemote::shutdownButtons()
@@ -310,6 +398,51 @@ void TestSettingsRemote::shutdownButtons()
     keys({kMenu});
     QCOMPARE(int(current_menu), 0);
     QVERIFY(!page->isVisible());
+}
+
+// With the shutdown command failing: OK on Shutdown tries it once and shows
+// the failure box; OK or the menu key closes it (the page stays, Shutdown
+// still focused), with no second try and no second box; the next OK tries
+// once more.
+void TestSettingsRemote::shutdownFailureBox_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("OK") << kOk;
+    QTest::newRow("menu key") << kMenu;
+}
+
+void TestSettingsRemote::shutdownFailureBox()
+{
+    QFETCH(QByteArray, answer);
+    QFile::remove(QString::fromLatin1(kStandinsLog));
+    QVERIFY(sandbox::writeFile(QString::fromLatin1(kShutdownStatus), "1\n"));
+    startRescue();
+    openPage(kShutdownRow);
+    CShutdown* page = m_menu->shutdownPage;
+    QTRY_VERIFY(page->isVisible());
+    page->focusIndex = 1;
+    for (int press = 1; press <= 2; ++press) {
+        QString text;
+        whenModalUp([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                text = box->text();
+            m_panel.line(answer);
+        });
+        keys({kOk});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) || m_rescued > 0, kModalMs);
+        QCOMPARE(text, QStringLiteral("The system could not be shut down"));
+        QCOMPARE(sandbox::readFile(QString::fromLatin1(kStandinsLog)).count(QStringLiteral("shutdown")),
+                 press);
+        QVERIFY(page->isVisible());
+        QCOMPARE(int(current_menu), kShutdownRow + 1);
+    }
+    m_rescue.stop();
+    QCOMPARE(m_rescued, 0);
+    QFile::remove(QString::fromLatin1(kShutdownStatus));
+    page->focusIndex = 0;
+    keys({kMenu});
+    QCOMPARE(int(current_menu), 0);
 }
 
 void TestSettingsRemote::aboutTakesOnlyTheMenuKey()

@@ -85,7 +85,7 @@ void TestCShutdown::placedInTheMiddle()
     CShutdown page;
     QVERIFY(page.isWindow());
     QCOMPARE(page.windowModality(), Qt::ApplicationModal);
-    QCOMPARE(page.size(), QSize(700, 141));
+    QCOMPARE(page.size(), QSize(700, 180));
 }
 
 QTEST_MAIN(TestCShutdown)

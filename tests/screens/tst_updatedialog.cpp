@@ -3,8 +3,12 @@
 // archives that the test makes with tar, through the real update script,
 // with `shutdown` a recording stand-in. Covers the search (exact name, the
 // disk's own file system only), the archive checks before anything is
-// unpacked, a failing script, a path that would run a command if it were
-// not quoted, and the shutdown after success only.
+// unpacked (read by libarchive: hostile owner and group names, links, "..",
+// the inner archive's members), an archive too large for /tmp (the
+// sandbox's /tmp gets a size), a failing script, a path that would run a
+// command if it were not quoted, a stick that stops answering in the middle
+// (a FUSE folder), the work folder gone after any failure, and the
+// shutdown after success only.
 
 #include "common/messagebox.h"
 #include "sandbox.h"
@@ -16,10 +20,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <limits>
 
 using sandbox::shell;
 using sandbox::shellOutput;
@@ -31,6 +38,12 @@ const QString kImage = QStringLiteral("/tmp/update-test.img");
 const QString kStick = QStringLiteral("/media/sdz1");
 const QString kStandins = QStringLiteral("/run/standins.log");
 const QString kWork = QStringLiteral("/tmp/Lurano_by_JKV_QEL");
+// The sandbox's /tmp, made small enough for the size bomb to be refused.
+const char* const kTmpSize = "192m";
+const QString kStall = QStringLiteral("/media/stall");
+const QString kStallPid = QStringLiteral("/run/stallfs.pid");
+// The steps' bound while the stick stops answering.
+const int kStallBoundMs = 3000;
 
 QString fixture()
 {
@@ -110,6 +123,8 @@ private slots:
     void notFound_data();
     void notFound();
     void noLeavesTheDialogOpen();
+    void stalledStick_data();
+    void stalledStick();
 
 private:
     struct Outcome
@@ -133,6 +148,7 @@ void TestUpdateDialog::initTestCase()
 {
     if (!sandbox::isInBox())
         QSKIP("makes loop disks: only inside the box sandbox");
+    QCOMPARE(shell(QStringLiteral("mount -o remount,size=%1 /tmp").arg(QLatin1String(kTmpSize))), 0);
     bool ok = false;
     m_loop = shellOutput(QStringLiteral("%1 create %2 64 1").arg(fixture(), kImage), &ok);
     QVERIFY(ok);
@@ -153,7 +169,8 @@ void TestUpdateDialog::cleanupTestCase()
 void TestUpdateDialog::init()
 {
     shell(QStringLiteral(
-              "umount %1/share 2>/dev/null; rm -rf %1/* %2 /tmp/PWNED /tmp/escaped /tmp/ran /opt/elsewhere;"
+              "umount %1/share 2>/dev/null; rm -rf %1/* %2 /tmp/PWNED /tmp/escaped /tmp/ran /opt/elsewhere "
+              "/tmp/other_dir /run/s;"
               " : > %3")
               .arg(kStick, kWork, kStandins));
 }
@@ -263,6 +280,29 @@ void TestUpdateDialog::update_data()
     QTest::newRow("link in the inner archive")
         << QStringLiteral("make_archive %1 'touch /tmp/ran' bad-inner").arg(stick) << false
         << QStringLiteral("refused");
+    // `tar -tv` prints owner and group names raw: blanks in them moved the
+    // name's column onto the folder's name.
+    const QString smuggle = QStringLiteral(
+        "make_archive %1 'touch /tmp/ran' && cd /run && mkdir -p s/Lurano_by_JKV_QEL s/other_dir && "
+        "cd s && tar -xzf %1/Lurano_by_JKV_QEL.tar.gz && touch other_dir/SMUGGLED_REL && "
+        "tar -czf %1/Lurano_by_JKV_QEL.tar.gz Lurano_by_JKV_QEL %2 other_dir/SMUGGLED_REL && "
+        "cd /run && rm -rf s");
+    QTest::newRow("owner name with blanks")
+        << smuggle.arg(stick, QStringLiteral("--owner='u1 u2 u3 u4 Lurano_by_JKV_QEL/x:0'")) << false
+        << QStringLiteral("refused");
+    QTest::newRow("group name with blanks")
+        << smuggle.arg(stick, QStringLiteral("--group='g1 g2 g3 Lurano_by_JKV_QEL/x:0'")) << false
+        << QStringLiteral("refused");
+    // 200 MB of zeros in the inner archive of an archive of a few hundred KB.
+    QTest::newRow("size bomb")
+        << QStringLiteral(
+               "make_archive %1 'touch /tmp/ran' && cd /run && mkdir -p s && cd s && "
+               "tar -xzf %1/Lurano_by_JKV_QEL.tar.gz && tar -xzf Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz && "
+               "head -c 200M /dev/zero > Lurano_by_JKV/zero && "
+               "tar -czf Lurano_by_JKV_QEL/Lurano_by_JKV.tar.gz Lurano_by_JKV && rm Lurano_by_JKV/zero && "
+               "tar -czf %1/Lurano_by_JKV_QEL.tar.gz Lurano_by_JKV_QEL && cd /run && rm -rf s")
+               .arg(stick)
+        << false << QStringLiteral("do not fit");
 }
 
 void TestUpdateDialog::update()
@@ -271,9 +311,11 @@ void TestUpdateDialog::update()
     QFETCH(bool, succeeds);
     QFETCH(QString, logHas);
     QCOMPARE(shell(QString::fromLatin1(kMakeArchive) + setup), 0);
+    const qint64 tmpFree = QStorageInfo(QStringLiteral("/tmp")).bytesAvailable();
     const Outcome out = runUpdate(1);
     QVERIFY(out.finished);
     QCOMPARE(out.label, QStringLiteral("Lurano_by_JKV_QEL.tar.gz"));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/other_dir")));
     QVERIFY2(out.log.contains(logHas), qPrintable(out.log));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/PWNED")));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/escaped")));
@@ -292,8 +334,10 @@ void TestUpdateDialog::update()
         QVERIFY(!out.log.contains(QLatin1String("never")));
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/ran")));
         QCOMPARE(sandbox::readFile(kStandins), QString());
-        if (logHas == QLatin1String("refused"))
-            QVERIFY(!QFile::exists(kWork));
+        QVERIFY(!QFile::exists(kWork));
+        QStorageInfo tmp(QStringLiteral("/tmp"));
+        QVERIFY2(qAbs(tmp.bytesAvailable() - tmpFree) < 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(tmpFree).arg(tmp.bytesAvailable())));
     }
 }
 
@@ -329,6 +373,46 @@ void TestUpdateDialog::noLeavesTheDialogOpen()
     const Outcome out = runUpdate(0);
     QVERIFY(out.finished);
     QCOMPARE(out.label, QStringLiteral("Lurano_by_JKV_QEL.tar.gz"));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/ran")));
+    QVERIFY(!QFile::exists(kWork));
+}
+
+// The archive on a stick that stops answering reads: while its headers are
+// checked (first opening) or while tar unpacks it (second). The step ends
+// past its bound, the update fails, the work folder goes; the stuck reader
+// ends once the stick is gone.
+void TestUpdateDialog::stalledStick_data()
+{
+    QTest::addColumn<int>("stallFrom");
+    QTest::addColumn<QString>("logHas");
+    QTest::newRow("while checked") << 1 << QStringLiteral("cannot be read in time");
+    // tar killed at the bound, or, when it cannot be killed, left behind.
+    QTest::newRow("while unpacked") << 2 << QStringLiteral("Killed|The update step does not end");
+}
+
+void TestUpdateDialog::stalledStick()
+{
+    QFETCH(int, stallFrom);
+    QFETCH(QString, logHas);
+    QCOMPARE(shell(QString::fromLatin1(kMakeArchive) +
+                   QStringLiteral("make_archive /tmp/stall-src 'touch /tmp/ran' && "
+                                  "head -c 2M /dev/urandom > /tmp/stall-src/r && "
+                                  "mkdir -p %1 && python3 %2/tests/fixtures/stallfs.py %1 "
+                                  "/tmp/stall-src/Lurano_by_JKV_QEL.tar.gz %3 & echo $! > %4; "
+                                  "for i in $(seq 100); do mountpoint -q %1 && break; sleep 0.05; done; "
+                                  "mountpoint -q %1 && ln -sfn %1 /opt/media/usb/stall")
+                       .arg(kStall, QString::fromLatin1(ZORVIK_SOURCE_DIR))
+                       .arg(stallFrom)
+                       .arg(kStallPid)),
+             0);
+    UpdateDialog::stepBoundMs = kStallBoundMs;
+    const Outcome out = runUpdate(1);
+    UpdateDialog::stepBoundMs = std::numeric_limits<int>::max();
+    shell(QStringLiteral("kill -KILL $(cat %1); umount -l %2; rm -rf /opt/media/usb/stall /tmp/stall-src %1")
+              .arg(kStallPid, kStall));
+    QVERIFY(out.finished);
+    QCOMPARE(out.result, QStringLiteral("update failed"));
+    QVERIFY2(out.log.contains(QRegularExpression(logHas)), qPrintable(out.log));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/ran")));
     QVERIFY(!QFile::exists(kWork));
 }
