@@ -1,5 +1,5 @@
 // Network shares against the sandbox's real Samba server (box-sandbox.sh
-// --smbd): a search by address against a bare "smbclient -L ADDR -N" in the
+// --smbd): a search by address against a bare "smbclient -g -L ADDR -N" in the
 // same run (goal: ratio at most 1.2), and the start-up remount of two saved
 // shares to the MPD start-up gate (bound 1 + 6n s), and a mount request to
 // the share's 200 songs listed by MPD (goal under 3 s). Prints figures.
@@ -44,7 +44,7 @@ double bareListingMs()
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kRuns; ++i)
-        BoundedCommand::run(QStringLiteral("smbclient -L 192.168.77.1 -N"), kWaitMs);
+        BoundedCommand::run(QStringLiteral("smbclient -g -L 192.168.77.1 -N"), kWaitMs);
     return double(clock.elapsed()) / kRuns;
 }
 
@@ -148,8 +148,8 @@ int main(int argc, char** argv)
     CSmbCliManager page;
     const double bare = bareListingMs();
     const double search = pageSearchMs(page.smbSearch);
-    std::printf("search by address: %.0f ms, bare smbclient -L: %.0f ms, ratio %.2f (goal <= 1.2)\n", search,
-                bare, search / bare);
+    std::printf("search by address: %.0f ms, bare smbclient -g -L: %.0f ms, ratio %.2f (goal <= 1.2)\n",
+                search, bare, search / bare);
     QProcess mpd;
     if (!boxmpd::startBoxMpd(mpd, kMpdStartMs, kMpdStartMs)) {
         std::printf("MPD did not start\n");

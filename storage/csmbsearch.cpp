@@ -9,8 +9,12 @@
 namespace {
 const char kUnknownName[] = "unknow";
 const char kWorkgroup[] = "WORKGROUP";
-const char kListingAnonymous[] = "smbclient -L %1 -N";
-const char kListingWithUser[] = "smbclient -L %1";
+// "-g": one share a line, type|name|comment (a name holds no "|").
+const char kListingAnonymous[] = "smbclient -g -L %1 -N";
+const char kListingWithUser[] = "smbclient -g -L %1";
+const QChar kFieldSeparator = QLatin1Char('|');
+const char kDiskType[] = "Disk";
+const QChar kHiddenMark = QLatin1Char('$');
 const char kFindsmb[] = "findsmb";
 const char kErrorMark[] = "failed (Error NT_STATUS_";
 const char kDomainMark[] = "Domain=[";
@@ -88,14 +92,16 @@ QString CSmbSearch::normalizeAddress(const QString& text)
 
 QString CSmbSearch::diskShare(const QString& line)
 {
-    static const QRegularExpression disk(QStringLiteral("([^\\$]*)Disk(.*)"));
-    const QRegularExpressionMatch match = disk.match(line);
-    if (!match.hasMatch())
+    const int typeEnd = line.indexOf(kFieldSeparator);
+    if (typeEnd < 0 || line.leftRef(typeEnd) != QLatin1String(kDiskType))
         return QString();
-    const QString candidate = match.captured(1).split(QStringLiteral("Disk")).first();
-    if (candidate.simplified().isEmpty())
+    const int nameEnd = line.indexOf(kFieldSeparator, typeEnd + 1);
+    if (nameEnd < 0)
         return QString();
-    return candidate.trimmed();
+    const QString name = line.mid(typeEnd + 1, nameEnd - typeEnd - 1);
+    if (name.isEmpty() || name.endsWith(kHiddenMark))
+        return QString();
+    return name;
 }
 
 QString CSmbSearch::domainText(const QString& output)

@@ -37,8 +37,9 @@ public:
     // Servers of a findsmb output, in order: address (without leading
     // zeros), NetBIOS name and the three bracketed texts.
     static QList<SmbServerInfo> parseFindsmb(const QString& text);
-    // The share a line of a listing names, empty for none: a Disk line,
-    // hidden shares ("$") left out, the name cut before its first "Disk".
+    // The share a line of smbclient's machine listing (-g: type|name|comment)
+    // names, exactly as listed; empty for none: a type other than Disk, a
+    // hidden share (its name ends in "$"), or a line of another form.
     static QString diskShare(const QString& line);
     // The text of the first "Domain=[...]", empty when the listing has none
     // (Debian's smbclient prints none).

@@ -24,7 +24,9 @@
 
 // The share page against a real Samba server on the box's LAN (the sandbox
 // option --smbd: smbd and nmbd in "peer" at 192.168.77.1, NetBIOS name
-// ZORVIKNAS, shares Music (guest), Private (user zuser) and Hidden$), the
+// ZORVIKNAS, shares Music (guest), Private (user zuser) and Hidden$, here
+// also the guest shares of box-smbd.sh --names, whose names hold "Disk",
+// blanks and a no-break space, and its server string "DiskStation"), the
 // CIFS mount helper stand-in that checks credentials with smbclient and
 // bind-mounts, and the project's findsmb.
 using sandbox::isInBox;
@@ -50,6 +52,15 @@ QString text(const char* s)
 {
     return QString::fromLatin1(s);
 }
+
+// Every disk share the server lists, as it names them.
+const QStringList& diskShares()
+{
+    static const QStringList names = {QStringLiteral("Music"),    QStringLiteral("Private"),
+                                      QStringLiteral("USBDisk"),  QStringLiteral("Disk1"),
+                                      QStringLiteral("My Music"), QStringLiteral("My\u00a0Music")};
+    return names;
+}
 } // namespace
 
 class TestCSmbCliManager : public QObject
@@ -72,6 +83,8 @@ private slots:
     void unusableNamesNeverMounted();
     void sameFolderOfTwoServersRefused();
     void startupRemountFindsTheShare();
+    void eachNameMountsUnmountsAndComesBack_data();
+    void eachNameMountsUnmountsAndComesBack();
     void startupRemountWithServerDown();
     void startupRemountWhenAnonymousRefused();
     void hungShareKeepsTheScreenAlive();
@@ -88,6 +101,7 @@ void TestCSmbCliManager::initTestCase()
 {
     if (!isInBox() || !QFile::exists(QStringLiteral("/run/zorvik-smb/smb.conf")))
         QSKIP("needs the box sandbox with --smbd");
+    QCOMPARE(shell(ZORVIK_SOURCE_DIR + QStringLiteral("/tests/sandbox/box-smbd.sh --names")), 0);
 }
 
 void TestCSmbCliManager::init()
@@ -134,11 +148,11 @@ void TestCSmbCliManager::searchByAddressListsDiskShares()
     QSignalSpy waiting(page, &CSmbCliManager::sigShowWaiting);
     search(QStringLiteral("192.168.077.001"));
     QCOMPARE(waiting.count(), 1);
-    QTRY_COMPARE(page->model->rowCount(), 2);
-    QVERIFY(rowOf(QStringLiteral("192.168.77.1/Music")).isValid());
-    QVERIFY(rowOf(QStringLiteral("192.168.77.1/Private")).isValid());
+    QTRY_COMPARE(page->model->rowCount(), diskShares().size());
+    for (const QString& share : diskShares())
+        QVERIFY2(rowOf(QStringLiteral("192.168.77.1/") + share).isValid(), qPrintable(share));
     search(QStringLiteral("192.168.77.1")); // found again: no new rows
-    QCOMPARE(page->model->rowCount(), 2);
+    QCOMPARE(page->model->rowCount(), diskShares().size());
     QDir().mkpath(QStringLiteral("screenshots"));
     QVERIFY(page->grab().save(QStringLiteral("screenshots/share-page.png")));
 }
@@ -148,9 +162,9 @@ void TestCSmbCliManager::refreshFindsServerByName()
     QSignalSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
     page->ui->btnRefresh->click();
     QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, kSearchWaitMs);
-    QTRY_COMPARE(page->model->rowCount(), 2);
-    QVERIFY(rowOf(QStringLiteral("ZORVIKNAS/Music")).isValid());
-    QVERIFY(rowOf(QStringLiteral("ZORVIKNAS/Private")).isValid());
+    QTRY_COMPARE(page->model->rowCount(), diskShares().size());
+    for (const QString& share : diskShares())
+        QVERIFY2(rowOf(QStringLiteral("ZORVIKNAS/") + share).isValid(), qPrintable(share));
     const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Music")));
     QCOMPARE(info->ip, text(kServer));
     QCOMPARE(info->workgroup, QStringLiteral("WORKGROUP"));
@@ -388,6 +402,55 @@ void TestCSmbCliManager::startupRemountFindsTheShare()
     QCOMPARE(MountList::read().size(), 1);
 }
 
+void TestCSmbCliManager::eachNameMountsUnmountsAndComesBack_data()
+{
+    QTest::addColumn<QString>("share");
+    for (const QString& share : diskShares()) {
+        if (share != QLatin1String("Private"))
+            QTest::newRow(qPrintable(share)) << share;
+    }
+}
+
+// Mounted by hand, saved, mounted again at the next start from the saved
+// entry, unmounted: the mount list is empty again.
+void TestCSmbCliManager::eachNameMountsUnmountsAndComesBack()
+{
+    QFETCH(QString, share);
+    const QString row = QStringLiteral("192.168.77.1/") + share;
+    const QString mountPoint = QStringLiteral("/mpd/smb/") + row;
+    search(text(kServer));
+    SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(row));
+    QVERIFY(info);
+    info->user = info->password = QStringLiteral("g");
+    page->delegate->slot_AutoMount(rowOf(row));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    QVERIFY(ShareMounter::isMountPoint(mountPoint));
+    QVERIFY(QFile::exists(mountPoint + QStringLiteral("/Album 07")));
+    QStringList entries = MountList::read();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(MountList::mountPoint(entries.first()), mountPoint);
+
+    // The next start: nothing mounted, a new page, the saved entry replayed.
+    delete page;
+    page = nullptr;
+    QCOMPARE(shell(QStringLiteral("umount '%1'").arg(mountPoint)), 0);
+    ShareMounter::clearShareFolders(QStringLiteral("/mpd/smb"), QStringLiteral("/opt/media/smb"));
+    page = new CSmbCliManager;
+    QThread thread;
+    startRemount(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(1));
+    thread.quit();
+    thread.wait();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    QVERIFY(ShareMounter::isMountPoint(mountPoint));
+    QVERIFY(page->model->getServerInfoByIndex(rowOf(row))->mounted);
+
+    page->delegate->slot_AutoMount(rowOf(row));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 0, kMountWaitMs);
+    QVERIFY(!ShareMounter::isMountPoint(mountPoint));
+    QVERIFY(MountList::read().isEmpty());
+}
+
 void TestCSmbCliManager::startupRemountWithServerDown()
 {
     MountList::add(MountList::entry(text(kUser), text(kPassword), text(kServer), QStringLiteral("Private"),
@@ -416,9 +479,9 @@ void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
     QString strict = original;
     strict.replace(QStringLiteral("[global]\n"), QStringLiteral("[global]\n  restrict anonymous = 2\n"));
     QVERIFY(sandbox::writeFile(conf, strict));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !CSmbSearch::holdsShares(sandbox::shellOutput(QStringLiteral("smbclient -L 192.168.77.1 -N 2>&1"))),
-        kSearchWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!CSmbSearch::holdsShares(sandbox::shellOutput(
+                                 QStringLiteral("smbclient -g -L 192.168.77.1 -N 2>&1"))),
+                             kSearchWaitMs);
     MountList::add(MountList::entry(text(kUser), text(kPassword), text(kServer), QStringLiteral("Private"),
                                     QStringLiteral("/mpd/smb/ZORVIKNAS/Private")));
     QThread thread;
