@@ -1,10 +1,13 @@
+#include "common/boundedfilecheck.h"
 #include "common/globals.h"
 #include "common/mountlist.h"
 #include "common/newedit.h"
+#include "guiguard.h"
 #include "modalwait.h"
 #include "network/setnetwork.h"
 #include "network/sharewatchdog.h"
 #include "sandbox.h"
+#include "screens/ccategoryviewmodel.h"
 #include "storage/csmbclimanager.h"
 #include "storage/csmbsearch.h"
 #include "storage/csmbservertablemodel.h"
@@ -41,6 +44,7 @@ const int kSearchWaitMs = 20000;
 const int kMountWaitMs = 30000;
 // The watchdog's probe limit in the hung-share case.
 const int kHungProbeMs = 500;
+
 // Bound of the start-up remount with n entries: 1 + 6n s, plus each entry's
 // listing limit.
 int remountBoundMs(int entries)
@@ -495,23 +499,55 @@ void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
     QVERIFY(info->mounted);
 }
 
-// A FUSE folder that stops answering stands where a share is mounted: its
-// unmount runs off the GUI thread, whose timer keeps firing meanwhile.
+// A FUSE folder that stops answering stands where a share is mounted and
+// linked into the media tree. What the program touches there from the GUI
+// thread, the browser's cover look-ups (folder rows and song rows), the
+// played folder's picture and the current song's file check, answers
+// "missing" within its bound; the watchdog's probe runs out and drops the
+// link; the unmount runs off the GUI thread.
 void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
 {
     const QString mountPoint = QStringLiteral("/mpd/smb/HUNG/Music");
-    QVERIFY(QDir().mkpath(mountPoint));
-    QCOMPARE(shell(QStringLiteral("python3 %1/tests/fixtures/hangfs.py '%2' & "
-                                  "for i in $(seq 200); do grep -q ' %2 ' /proc/self/mountinfo && exit 0; "
-                                  "sleep 0.05; done; exit 1")
-                       .arg(ZORVIK_SOURCE_DIR, mountPoint)),
-             0);
+    QVERIFY(sandbox::mountHungFolder(mountPoint));
+    QVERIFY(QDir().mkpath(QStringLiteral("/opt/media/smb")));
+    QVERIFY(QFile::link(QStringLiteral("/mpd/smb/HUNG"), QStringLiteral("/opt/media/smb/HUNG")));
+
+    CCategoryViewModel browser;
+    auto* list = new CCategoryViewModel::DataList;
+    for (int i = 0; i < 12; ++i) {
+        auto* entry = new CCategoryViewModel::CCategoryViewModelData;
+        entry->type = i < 8 ? CATEGORY_DIRECTORY : CATEGORY_SONG;
+        entry->name = QStringLiteral("Album %1").arg(i);
+        entry->path = QStringLiteral("smb/HUNG/Music/Album %1").arg(i);
+        *list << entry;
+    }
+    {
+        GuiGuard guard("cover look-ups on a hung share");
+        browser.slotRecDirList(list, QStringLiteral("smb/HUNG/Music"));
+        for (int row = 0; row < browser.rowCount(); ++row)
+            browser.data(browser.index(row), Qt::DecorationRole);
+    }
+    QCOMPARE(browser.data(browser.index(0), Qt::DecorationRole).value<QPixmap>().cacheKey(),
+             browser.folderIcon.value<QPixmap>().cacheKey());
+    QSignalSpy played(&browser, &CCategoryViewModel::sigCurDirSongImage);
+    {
+        GuiGuard guard("the played folder's picture on a hung share");
+        browser.slotPlayDirList(new CCategoryViewModel::DataList, QStringLiteral("smb/HUNG/Music/A/01.flac"));
+    }
+    QCOMPARE(played.count(), 1);
+    {
+        GuiGuard guard("the current song's file check on a hung share");
+        QVERIFY(!BoundedFileCheck::exists(QStringLiteral("/opt/media/smb/HUNG/Music/A/01.flac")));
+        QVERIFY(BoundedFileCheck::firstExisting({QStringLiteral("/opt/media/smb/HUNG/Music/A/Folder.jpg")})
+                    .isEmpty());
+    }
+    // Other roots answer meanwhile.
+    QVERIFY(BoundedFileCheck::exists(QStringLiteral("/opt/media/smb")));
+
     // The watchdog's probe (the real listing of the folder) runs out and
     // counts as failed: the server's link goes.
     MountList::add(MountList::entry(QStringLiteral("g"), QStringLiteral("g"), text(kServer),
                                     QStringLiteral("Music"), mountPoint));
-    QVERIFY(QDir().mkpath(QStringLiteral("/opt/media/smb")));
-    QVERIFY(QFile::link(QStringLiteral("/mpd/smb/HUNG"), QStringLiteral("/opt/media/smb/HUNG")));
     ShareWatchdog watchdog(QString::fromLatin1(MountList::kDefaultPath), kHungProbeMs);
     watchdog.round();
     QVERIFY(!QFileInfo(QStringLiteral("/opt/media/smb/HUNG")).isSymLink());
@@ -536,7 +572,10 @@ void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
         QVERIFY(page->model->getServerInfoByIndex(page->model->index(0, 0))->mounted);
         QCOMPARE(MountList::read().size(), 1);
     }
-    shell(QStringLiteral("umount -l '%1'; pkill -f hangfs.py; true").arg(mountPoint));
+    sandbox::releaseHungFolder(mountPoint);
+    // Once the folder is gone the look-ups that waited end, and the root
+    // is asked again.
+    QTRY_VERIFY(!BoundedFileCheck::isHung(QStringLiteral("/opt/media/smb/HUNG/Music")));
 }
 
 QTEST_MAIN(TestCSmbCliManager)
