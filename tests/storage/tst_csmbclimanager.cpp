@@ -81,6 +81,7 @@ private slots:
     void wrongPasswordStoresNothing();
     void emptyAnswerMountsWithPlaceholder();
     void recordReplacedDuringDialog();
+    void recordReplacedDuringMount();
     void startClearingSparesMountedShares();
     void unmountDropsEntryAndFolderOnly();
     void unusableNamesNeverMounted_data();
@@ -275,6 +276,34 @@ void TestCSmbCliManager::recordReplacedDuringDialog()
     QCOMPARE(info->workgroup, QStringLiteral("NEW"));
     QVERIFY(info->mounted);
     QCOMPARE(info->password, text(kPassword));
+}
+
+// A search names the server while the share of a row found by address is
+// being mounted: the mounted row keeps the share, which is mounted once and
+// unmounted by the next press.
+void TestCSmbCliManager::recordReplacedDuringMount()
+{
+    search(text(kServer));
+    SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("192.168.77.1/Music")));
+    info->user = info->password = QStringLiteral("g");
+    page->delegate->slot_AutoMount(rowOf(QStringLiteral("192.168.77.1/Music")));
+    QVERIFY(page->mountBusy());
+    auto* named = new SmbServerInfo;
+    named->ip = text(kServer);
+    named->netbiosName = QStringLiteral("ZORVIKNAS");
+    named->share = QStringLiteral("Music");
+    emit page->smbSearch->sigSmbServerInfo(named);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 1, kMountWaitMs);
+    const QModelIndex row = rowOf(QStringLiteral("192.168.77.1/Music"));
+    QVERIFY(row.isValid());
+    QVERIFY(page->model->getServerInfoByIndex(row)->mounted);
+    QVERIFY(!rowOf(QStringLiteral("ZORVIKNAS/Music")).isValid());
+    QCOMPARE(MountList::read().size(), 1);
+
+    page->delegate->slot_AutoMount(row);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->mountBusy() && page->mountCount == 0, kMountWaitMs);
+    QVERIFY(!ShareMounter::isMountPoint(QStringLiteral("/mpd/smb/192.168.77.1/Music")));
+    QVERIFY(MountList::read().isEmpty());
 }
 
 // At start the share folders of the last run go; a share still mounted
