@@ -98,6 +98,7 @@ inline QString shellOutput(const QString& line, bool* ok = nullptr, int timeoutM
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+#ifdef ZORVIK_SOURCE_DIR
 // A FUSE folder that stops answering (tests/fixtures/hangfs.py) mounted at
 // mountPoint, as a network share whose server went away: every call on it
 // blocks until releaseHungFolder. True once it is mounted.
@@ -118,5 +119,6 @@ inline void releaseHungFolder(const QString& mountPoint)
     shell(QStringLiteral("umount -l '%1'; kill $(cat %2) 2>/dev/null; rm -f %2; true")
               .arg(mountPoint, pidFile));
 }
+#endif
 
 } // namespace sandbox
