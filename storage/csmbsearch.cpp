@@ -2,8 +2,10 @@
 
 #include "common/boundedcommand.h"
 #include "common/ccommon.h"
+#include "common/globals.h"
 #include "common/mountlist.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace {
@@ -18,6 +20,9 @@ const QChar kHiddenMark = QLatin1Char('$');
 const char kFindsmb[] = "findsmb";
 const char kErrorMark[] = "failed (Error NT_STATUS_";
 const char kDomainMark[] = "Domain=[";
+// smbclient's failures that say the server itself did not answer.
+const char* const kSilentServerMarks[] = {"NT_STATUS_HOST_UNREACHABLE", "NT_STATUS_IO_TIMEOUT",
+                                          "NT_STATUS_CONNECTION_REFUSED", "NT_STATUS_NETWORK_UNREACHABLE"};
 const int kAddressParts = 4;
 const int kAddressPartTop = 255;
 const int kBracketTexts = 3;
@@ -66,6 +71,18 @@ CSmbSearch::CSmbSearch() : QThread(nullptr)
     qRegisterMetaType<SmbServerInfo*>("SmbServerInfo*");
     moveToThread(this);
     start(QThread::InheritPriority);
+}
+
+bool CSmbSearch::isSilentServer(const QString& address) const
+{
+    QMutexLocker lock(&silentMutex);
+    return silentServers.contains(address);
+}
+
+void CSmbSearch::markSilentServer(const QString& address)
+{
+    QMutexLocker lock(&silentMutex);
+    silentServers.insert(address);
 }
 
 CSmbSearch::~CSmbSearch()
@@ -142,13 +159,29 @@ QList<SmbServerInfo> CSmbSearch::parseFindsmb(const QString& text)
     return servers;
 }
 
+bool CSmbSearch::serverSilent(const QString& output, bool timedOut)
+{
+    if (timedOut)
+        return true;
+    for (const char* mark : kSilentServerMarks) {
+        if (output.contains(QLatin1String(mark)))
+            return true;
+    }
+    return false;
+}
+
 QString CSmbSearch::listShares(const QString& address, int timeoutMs, const QString& user,
-                               const QString& password)
+                               const QString& password, bool* silent)
 {
     const QString quoted = CCommon::shellQuote(address);
-    if (user.isEmpty())
-        return QString::fromUtf8(
-            BoundedCommand::run(QString::fromLatin1(kListingAnonymous).arg(quoted), timeoutMs).output);
+    if (user.isEmpty()) {
+        const BoundedCommand::Result result =
+            BoundedCommand::run(QString::fromLatin1(kListingAnonymous).arg(quoted), timeoutMs);
+        const QString output = QString::fromUtf8(result.output);
+        if (silent)
+            *silent = serverSilent(output, result.timedOut);
+        return output;
+    }
     // smbclient takes the user and password from USER and PASSWD.
     QProcessEnvironment secret;
     secret.insert(QStringLiteral("USER"), user);
@@ -222,13 +255,23 @@ void CSmbSearch::findSmbShare(QString mount_cmd)
     base.netbiosName = MountList::serverName(mount_cmd);
     base.user = MountList::userName(mount_cmd);
     base.password = MountList::password(mount_cmd);
-    if (base.ip.isEmpty() || !SmbServerInfo::usableName(base.netbiosName))
+    if (base.ip.isEmpty() || !SmbServerInfo::usableName(base.netbiosName) || isSilentServer(base.ip)) {
+        auto_mount_flag = true; // no record will come
         return;
-    QString output = listShares(base.ip, kStartupListingTimeoutMs);
+    }
+    bool silent = false;
+    QString output = listShares(base.ip, kStartupListingTimeoutMs, QString(), QString(), &silent);
+    if (silent) {
+        markSilentServer(base.ip);
+        auto_mount_flag = true;
+        return;
+    }
     if (!holdsShares(output) && !base.user.isEmpty())
         output = listShares(base.ip, kStartupListingTimeoutMs, base.user, base.password);
-    if (!holdsShares(output))
+    if (!holdsShares(output)) {
+        auto_mount_flag = true;
         return;
+    }
     const QString domain = domainText(output);
     base.workgroup = domain.isEmpty() ? QString::fromLatin1(kWorkgroup) : domain;
     emitShares(output, base);

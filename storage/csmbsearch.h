@@ -3,6 +3,8 @@
 #include "storage/smbserverinfo.h"
 
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -63,7 +65,18 @@ public slots:
 private:
     // smbclient's share listing of address: anonymous, or with user and
     // password (handed over in the environment).
+    // `silent` (anonymous listing only): whether the server did not answer.
     static QString listShares(const QString& address, int timeoutMs, const QString& user = QString(),
-                              const QString& password = QString());
+                              const QString& password = QString(), bool* silent = nullptr);
+    // Whether a listing says that the server did not answer at all (no
+    // connection, or the listing's time limit ran out).
+    static bool serverSilent(const QString& output, bool timedOut);
+    // Servers that did not answer a start-up listing: each is tried once
+    // per start, not once per saved entry.
+    bool isSilentServer(const QString& address) const;
+    void markSilentServer(const QString& address);
+
+    mutable QMutex silentMutex;
+    QSet<QString> silentServers;
     void emitShares(const QString& output, const SmbServerInfo& base);
 };

@@ -92,6 +92,7 @@ private slots:
     void eachNameMountsUnmountsAndComesBack();
     void startupRemountWithServerDown();
     void startupRemountWhenAnonymousRefused();
+    void startupRemountTriesASilentServerOnce();
     void hungShareKeepsTheScreenAlive();
 
 private:
@@ -526,6 +527,30 @@ void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
     const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
     QVERIFY(info);
     QVERIFY(info->mounted);
+}
+
+// Five saved shares of a server that is not there: it is listed once.
+void TestCSmbCliManager::startupRemountTriesASilentServerOnce()
+{
+    QCOMPARE(shell(QStringLiteral("install -m 755 %1/tests/standins/passthrough.sh /usr/local/bin/smbclient")
+                       .arg(ZORVIK_SOURCE_DIR)),
+             0);
+    for (int i = 1; i <= 5; ++i)
+        MountList::add(MountList::entry(QStringLiteral("g"), QStringLiteral("g"),
+                                        QStringLiteral("192.168.77.9"), QStringLiteral("Share%1").arg(i),
+                                        QStringLiteral("/mpd/smb/192.168.77.9/Share%1").arg(i)));
+    QThread thread;
+    QElapsedTimer clock;
+    clock.start();
+    startRemount(thread);
+    QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(5));
+    qInfo("remount of five shares of a missing server: %lld ms", clock.elapsed());
+    thread.quit();
+    thread.wait();
+    shell(QStringLiteral("rm -f /usr/local/bin/smbclient"));
+    const QString log = sandbox::readFile(QStringLiteral("/run/standins.log"));
+    QCOMPARE(log.count(QStringLiteral("'192.168.77.9'")), 1);
+    QCOMPARE(MountList::read().size(), 5);
 }
 
 // A FUSE folder that stops answering stands where a share is mounted and
