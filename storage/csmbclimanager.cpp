@@ -327,9 +327,11 @@ void CSmbCliManager::startMount(SmbServerInfo* info)
         }
     }
     if (!usableUserName(info->user) || !usablePassword(info->password)) {
+        const bool userRefused = !usableUserName(info->user);
         info->user.clear();
         info->password.clear();
-        emit sigShowMessage(tr("The user name may not hold \",\" or \"=\"."));
+        emit sigShowMessage(userRefused ? tr("The user name may not hold \",\" or \"=\".")
+                                        : tr("The password may not hold a control character."));
         finishToggle();
         return;
     }
