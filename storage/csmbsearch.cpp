@@ -14,6 +14,9 @@ const char kWorkgroup[] = "WORKGROUP";
 // "-g": one share a line, type|name|comment (a name holds no "|").
 const char kListingAnonymous[] = "smbclient -g -L %1 -N";
 const char kListingWithUser[] = "smbclient -g -L %1";
+const char kUserVariable[] = "LOGNAME";
+const char kSplitUserVariable[] = "USER";
+const char kPasswordVariable[] = "PASSWD";
 const QChar kFieldSeparator = QLatin1Char('|');
 const char kDiskType[] = "Disk";
 const QChar kHiddenMark = QLatin1Char('$');
@@ -182,12 +185,17 @@ QString CSmbSearch::listShares(const QString& address, int timeoutMs, const QStr
             *silent = serverSilent(output, result.timedOut);
         return output;
     }
-    // smbclient takes the user and password from USER and PASSWD.
+    // smbclient takes the user name as it is from LOGNAME while USER is not
+    // set, and the password from PASSWD. USER, -U and an -A file all split
+    // the name at "%", "\\" and "@", and an -A file drops a password's
+    // leading and trailing blanks, so neither carries every name and
+    // password (Samba 4.17).
     QProcessEnvironment secret;
-    secret.insert(QStringLiteral("USER"), user);
-    secret.insert(QStringLiteral("PASSWD"), password);
-    return QString::fromUtf8(
-        BoundedCommand::run(QString::fromLatin1(kListingWithUser).arg(quoted), timeoutMs, secret).output);
+    secret.insert(QString::fromLatin1(kUserVariable), user);
+    secret.insert(QString::fromLatin1(kPasswordVariable), password);
+    return QString::fromUtf8(BoundedCommand::run(QString::fromLatin1(kListingWithUser).arg(quoted), timeoutMs,
+                                                 secret, {QString::fromLatin1(kSplitUserVariable)})
+                                 .output);
 }
 
 void CSmbSearch::emitShares(const QString& output, const SmbServerInfo& base)

@@ -65,6 +65,18 @@ const QStringList& diskShares()
                                       QStringLiteral("My Music"), QStringLiteral("My\u00a0Music")};
     return names;
 }
+
+const char kSmbConf[] = "/run/zorvik-smb/smb.conf";
+
+// Makes the server refuse anonymous listings; the configuration as it was.
+QString refuseAnonymousListings()
+{
+    const QString original = sandbox::readFile(QString::fromLatin1(kSmbConf));
+    QString strict = original;
+    strict.replace(QStringLiteral("[global]\n"), QStringLiteral("[global]\n  restrict anonymous = 2\n"));
+    sandbox::writeFile(QString::fromLatin1(kSmbConf), strict);
+    return original;
+}
 } // namespace
 
 class TestCSmbCliManager : public QObject
@@ -86,6 +98,8 @@ private slots:
     void unmountDropsEntryAndFolderOnly();
     void unusableNamesNeverMounted_data();
     void unusableNamesNeverMounted();
+    void refusedCredentialsNamed_data();
+    void refusedCredentialsNamed();
     void sameFolderOfTwoServersRefused();
     void startupRemountFindsTheShare();
     void eachNameMountsUnmountsAndComesBack_data();
@@ -93,6 +107,8 @@ private slots:
     void startupRemountWithServerDown();
     void startupRemountWhenAnonymousRefused();
     void startupRemountTriesASilentServerOnce();
+    void listingSendsTheUserNameWhole_data();
+    void listingSendsTheUserNameWhole();
     void hungShareKeepsTheScreenAlive();
 
 private:
@@ -380,6 +396,39 @@ void TestCSmbCliManager::unusableNamesNeverMounted()
     QVERIFY(!sandbox::readFile(QStringLiteral("/run/standins.log")).contains(QStringLiteral("mount.cifs")));
 }
 
+void TestCSmbCliManager::refusedCredentialsNamed_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    const QString userMessage = QStringLiteral("The user name may not hold \",\" or \"=\".");
+    const QString passwordMessage = QStringLiteral("The password may not hold a control character.");
+    QTest::newRow("comma in user") << "a,b" << text(kPassword) << userMessage;
+    QTest::newRow("line feed in password") << text(kUser) << "a\nb" << passwordMessage;
+    QTest::newRow("escape in password") << text(kUser) << "a\x1b" << passwordMessage;
+}
+
+// Credentials that cannot travel are refused before any mount, with the
+// message that names the field at fault.
+void TestCSmbCliManager::refusedCredentialsNamed()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    auto* info = new SmbServerInfo;
+    info->ip = text(kServer);
+    info->netbiosName = QStringLiteral("ZORVIKNAS");
+    info->share = QStringLiteral("Private");
+    info->user = user;
+    info->password = password;
+    page->model->addOneServerInfo(info);
+    QSignalSpy shown(page, &CSmbCliManager::sigShowMessage);
+    page->delegate->slot_AutoMount(page->model->index(0, 0));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).toString(), message);
+    QVERIFY(!sandbox::readFile(QStringLiteral("/run/standins.log")).contains(QStringLiteral("mount.cifs")));
+}
+
 void TestCSmbCliManager::sameFolderOfTwoServersRefused()
 {
     for (const char* address : {"192.168.77.1", "192.168.77.9"}) {
@@ -508,11 +557,7 @@ void TestCSmbCliManager::startupRemountWithServerDown()
 // A server that refuses anonymous listings is listed with the saved user.
 void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
 {
-    const QString conf = QStringLiteral("/run/zorvik-smb/smb.conf");
-    const QString original = sandbox::readFile(conf);
-    QString strict = original;
-    strict.replace(QStringLiteral("[global]\n"), QStringLiteral("[global]\n  restrict anonymous = 2\n"));
-    QVERIFY(sandbox::writeFile(conf, strict));
+    const QString original = refuseAnonymousListings();
     QTRY_VERIFY_WITH_TIMEOUT(!CSmbSearch::holdsShares(sandbox::shellOutput(
                                  QStringLiteral("smbclient -g -L 192.168.77.1 -N 2>&1"))),
                              kSearchWaitMs);
@@ -523,7 +568,7 @@ void TestCSmbCliManager::startupRemountWhenAnonymousRefused()
     QTRY_VERIFY_WITH_TIMEOUT(boot_mpd, remountBoundMs(1));
     thread.quit();
     thread.wait();
-    QVERIFY(sandbox::writeFile(conf, original));
+    QVERIFY(sandbox::writeFile(QString::fromLatin1(kSmbConf), original));
     const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
     QVERIFY(info);
     QVERIFY(info->mounted);
@@ -551,6 +596,43 @@ void TestCSmbCliManager::startupRemountTriesASilentServerOnce()
     const QString log = sandbox::readFile(QStringLiteral("/run/standins.log"));
     QCOMPARE(log.count(QStringLiteral("'192.168.77.9'")), 1);
     QCOMPARE(MountList::read().size(), 5);
+}
+
+void TestCSmbCliManager::listingSendsTheUserNameWhole_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("percent") << QStringLiteral("zu%ser");
+    QTest::newRow("backslash") << QStringLiteral("WORKGROUP\\zuser");
+    QTest::newRow("at") << QStringLiteral("zuser@ZORVIKNAS");
+    QTest::newRow("blanks and quote") << QStringLiteral(" it's zuser ");
+}
+
+// The start-up listing with the saved user name (anonymous listings
+// refused): the real smbclient, run with its debug output, sends the name
+// as saved, not split into user, password, domain or realm.
+void TestCSmbCliManager::listingSendsTheUserNameWhole()
+{
+    QFETCH(QString, user);
+    QVERIFY(sandbox::writeFile(
+        QStringLiteral("/usr/local/bin/smbclient"),
+        "#!/bin/sh\nexec /usr/bin/smbclient -d 10 \"$@\" 2>>/run/smbclient-debug.log\n", 0755));
+    shell(QStringLiteral("rm -f /run/smbclient-debug.log"));
+    const QString original = refuseAnonymousListings();
+    QTRY_VERIFY_WITH_TIMEOUT(!CSmbSearch::holdsShares(sandbox::shellOutput(
+                                 QStringLiteral("/usr/bin/smbclient -g -L 192.168.77.1 -N 2>&1"))),
+                             kSearchWaitMs);
+    page->smbSearch->findSmbShare(MountList::entry(user, text(kPassword), text(kServer),
+                                                   QStringLiteral("Private"),
+                                                   QStringLiteral("/mpd/smb/ZORVIKNAS/Private")));
+    QVERIFY(sandbox::writeFile(QString::fromLatin1(kSmbConf), original));
+    shell(QStringLiteral("rm -f /usr/local/bin/smbclient"));
+    const QString debug = sandbox::readFile(QStringLiteral("/run/smbclient-debug.log"));
+    const QRegularExpression sent(QStringLiteral("UserName\\s+: '(.*)'"));
+    QStringList names;
+    for (auto it = sent.globalMatch(debug); it.hasNext();)
+        names += it.next().captured(1);
+    QVERIFY2(!names.isEmpty(), qPrintable(debug.right(2000)));
+    QCOMPARE(names.last(), user); // the anonymous listing's guess comes first
 }
 
 // A FUSE folder that stops answering stands where a share is mounted and
