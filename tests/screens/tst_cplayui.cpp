@@ -147,15 +147,13 @@ private slots:
     void songChangeSelectsRowThroughFilter();
     void coverPicture_data();
     void coverPicture();
+    void songOnHungShareShowsTheDefaultPicture();
     void rendererFollowsStatus();
     void controlPointRequests();
     void upnpSetting_data();
     void upnpSetting();
     void destroyWhileSearchingThenCreateAgain();
     void screenshot();
-    // Last: the renderer cases after it did not get their UPnP engine
-    // running again in the same process.
-    void songOnHungShareShowsTheDefaultPicture();
 
 private:
     void feed(const MPDStatus& status);

@@ -111,12 +111,14 @@ inline bool mountHungFolder(const QString& mountPoint)
                      .arg(QStringLiteral(ZORVIK_SOURCE_DIR), mountPoint, pidFile)) == 0;
 }
 
-// Detaches the hung folder and ends its process (by the id it was started
-// with): the calls that waited on it fail then.
+// Detaches the hung folder and kills its process (by the id it was started
+// with): the calls that waited on it fail then. SIGKILL, since a FUSE
+// process with a request under way never ends on SIGTERM (its loop waits
+// for the request's thread), and the callers would stay blocked for good.
 inline void releaseHungFolder(const QString& mountPoint)
 {
     const QString pidFile = QStringLiteral("/run/hangfs.%1.pid").arg(qHash(mountPoint));
-    shell(QStringLiteral("umount -l '%1'; kill $(cat %2) 2>/dev/null; rm -f %2; true")
+    shell(QStringLiteral("umount -l '%1'; kill -KILL $(cat %2) 2>/dev/null; rm -f %2; true")
               .arg(mountPoint, pidFile));
 }
 #endif
