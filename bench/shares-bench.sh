@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the network-share benchmark inside the box sandbox with its Samba
-# server: search by address against bare smbclient, and the start-up remount
-# of two saved shares.
+# server: search by address against bare smbclient, the start-up remount of
+# two saved shares and of five saved shares of a server that does not answer,
+# and the cable pulled to the link indicator with five hanging shares.
 #
 #   bench/shares-bench.sh BUILD_DIR
 set -eu

@@ -12,14 +12,16 @@ const int kReapTimeoutMs = 2000;
 } // namespace
 
 BoundedCommand::Result BoundedCommand::run(const QString& cmd, int timeoutMs,
-                                           const QProcessEnvironment& extra)
+                                           const QProcessEnvironment& extra, const QStringList& removed)
 {
     Result result;
     ChildQProcess process;
     process.setOwnProcessGroup(true);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    if (!extra.isEmpty()) {
+    if (!extra.isEmpty() || !removed.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : removed)
+            environment.remove(name);
         environment.insert(extra);
         process.setProcessEnvironment(environment);
     }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // Runs a shell command with a time limit, for work that may hang on a
 // network share that stopped answering (a probe, a mount, an unmount). The
@@ -26,8 +27,10 @@ public:
     BoundedCommand() = delete;
 
     // Runs cmd under /bin/sh. The child gets only the standard descriptors,
-    // and the program's environment with `extra` added (a secret handed to a
-    // tool this way never shows on a command line).
+    // and the program's environment without the variables named in
+    // `removed` and with `extra` added (a secret handed to a tool this way
+    // never shows on a command line).
     static Result run(const QString& cmd, int timeoutMs,
-                      const QProcessEnvironment& extra = QProcessEnvironment());
+                      const QProcessEnvironment& extra = QProcessEnvironment(),
+                      const QStringList& removed = QStringList());
 };

@@ -33,6 +33,8 @@ list(APPEND ZORVIK_SOURCES
   common/boundedcommand.cpp
   common/mountlist.h
   common/mountlist.cpp
+  common/boundedfilecheck.h
+  common/boundedfilecheck.cpp
   common/languageswitch.h
   common/languageswitch.cpp
 )

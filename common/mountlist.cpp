@@ -40,18 +40,17 @@ QString MountList::entry(const QString& user, const QString& password, const QSt
         .arg(user, password, address, escape(share), escape(mountPoint));
 }
 
+// Only what the reading rule takes apart is escaped: the ASCII blank (as
+// files of earlier versions wrote it), the single quote and the backslash
+// itself. Any other character, a non-ASCII space included, stays as it is.
 QString MountList::escape(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 8);
     for (const QChar c : text) {
-        if (c == QLatin1Char('\'')) {
-            out += QLatin1String("\\'");
-        } else if (c.isSpace()) {
-            out += QLatin1String("\\ ");
-        } else {
-            out += c;
-        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char(' ') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
     }
     return out;
 }

@@ -9,7 +9,7 @@
 // as the text
 //   mount -t cifs -o username=U,password=P,nounix,noserverino,iocharset=utf8 //A/S M
 // with user name and password unchanged, and share S and mount point M with
-// a backslash before every single quote and every blank. An entry is only
+// a backslash before every single quote, ASCII blank and backslash. An entry is only
 // read, never run. The file holds passwords: it is 0600 from its creation.
 class MountList
 {
@@ -22,8 +22,8 @@ public:
     // The entry for one mount.
     static QString entry(const QString& user, const QString& password, const QString& address,
                          const QString& share, const QString& mountPoint);
-    // Backslash before every single quote; every white-space character
-    // becomes a backslash and a blank.
+    // Backslash before every single quote, ASCII blank and backslash; every
+    // other character (a non-ASCII space too) unchanged.
     static QString escape(const QString& text);
     // Each backslash dropped, the character after it kept.
     static QString unescape(const QString& text);

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "common/audiooutputs.h"
+#include "common/boundedfilecheck.h"
 #include "common/callcommand.h"
 #include "common/ccommon.h"
 #include "common/cexception.h"
@@ -467,13 +468,14 @@ void MainWindow::slotshowPlayerUI_p_btnplaylist(QString path)
 }
 
 // The uri of the current song when its file is there and it lies in one
-// of the media roots; empty otherwise.
+// of the media roots; empty otherwise (also when the file does not answer
+// within its bound: it may lie on a share that stopped answering).
 QString MainWindow::currentSongUri() const
 {
     const QString uri = playUI->currentUri();
     const bool inRoot = uri.contains(QLatin1String("Music")) || uri.contains(QLatin1String("usb")) ||
                         uri.contains(QLatin1String("smb"));
-    if (uri.isEmpty() || !inRoot || !QFile::exists(QStringLiteral("/opt/media/") + uri))
+    if (uri.isEmpty() || !inRoot || !BoundedFileCheck::exists(QStringLiteral("/opt/media/") + uri))
         return QString();
     return uri;
 }

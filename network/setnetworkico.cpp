@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -85,8 +86,19 @@ void SetNetworkIco::run()
         QMutexLocker lock(&stopMutex);
         stopping = false;
     }
+    std::unique_ptr<QThread> shares(QThread::create([this] { watchShares(); }));
+    shares->start(QThread::InheritPriority);
     do {
         round();
+    } while (sleepRound());
+    shares->wait();
+}
+
+// The share watchdog's loop, in a thread of its own.
+void SetNetworkIco::watchShares()
+{
+    do {
+        shareRound();
     } while (sleepRound());
 }
 
@@ -103,6 +115,10 @@ void SetNetworkIco::round()
 {
     pollWired();
     pollWireless();
+}
+
+void SetNetworkIco::shareRound()
+{
     if (boot_mpd)
         watchdog.round();
 }

@@ -15,12 +15,14 @@ bool net_detect(const char* ifname);
 // whether the wired interface eth0 and the wireless side (wlan0, else the
 // access point uap0) have a running link. Each change is reported at once,
 // and both states again every 60 rounds. Once the saved shares have been
-// remounted at start-up (boot_mpd), each round also runs the share
-// watchdog, which keeps the shares' links under /opt/media/smb/ up to date.
+// remounted at start-up (boot_mpd), the share watchdog keeps the shares'
+// links under /opt/media/smb/ up to date, every two seconds as well, in a
+// second thread of the poller's own: shares that stop answering never delay
+// a link change.
 //
 // The now-playing page makes it; the window's set-up starts it. It runs for
 // the life of the program; stop() (for the window's destructor and the
-// tests) ends it after the round under way.
+// tests) ends both loops after the rounds under way.
 class SetNetworkIco : public QThread
 {
     Q_OBJECT
@@ -34,8 +36,10 @@ public:
 
     // Ends the loop and waits for the thread.
     void stop();
-    // One round: the two links, then the watchdog when its gate is open.
+    // One round of the link poll: the two links.
     void round();
+    // One round of the share watchdog, when its gate is open.
+    void shareRound();
 
     RelaxedAtomic<bool> wireless_running;
     RelaxedAtomic<bool> wireline_running;
@@ -48,6 +52,7 @@ protected:
     void run() override;
 
 private:
+    void watchShares();
     void pollWired();
     void pollWireless();
     bool sleepRound();

@@ -2,18 +2,25 @@
 
 #include "common/mountlist.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
+#include <memory>
 
 // Keeps the media-tree links of the saved network shares up to date: each
 // mount point listed in the mount list is probed with the board's probe
 // script; while a probe fails the share server's link under /opt/media/smb/
 // is removed, and it is made again once a probe answers. A mount point whose
-// probe failed rests four rounds before it is probed again. A probe has a
-// time limit, and one that runs out counts as failed, so a share that
-// stopped answering never holds the round up for long.
+// probe failed rests four rounds before it is probed again.
 //
-// Used by the link poller's thread only; each call is one round.
+// The probes of a round run side by side, each in a thread of its own, and
+// the round waits for them all with one bound: a probe not back by then
+// counts as failed, however many shares hang. A probe that did not come
+// back (its folder blocks even the killed probe) is left to end by itself;
+// until it does, its mount point is not probed again and counts as failed.
+//
+// Used by one thread at a time (the link poller's share thread); each call
+// is one round.
 class ShareWatchdog
 {
 public:
@@ -42,13 +49,22 @@ private:
         NotRun
     };
 
+    struct Pending;
+
     void dropStaleEntries(const QStringList& entries);
-    void watch(int index, const QString& entry);
-    Probe probe(const QString& mountPoint) const;
+    // Whether the entry's mount point is probed this round (else it rests).
+    bool due(int index, const QString& entry);
+    void apply(const QString& entry, Probe result);
+    // The probes of mountPoints, side by side, within one bound.
+    QHash<QString, Probe> probeAll(const QStringList& mountPoints);
+    static Probe probe(const QString& mountPoint, int timeoutMs);
     static void linkServer(const QString& server);
     static void unlinkServer(const QString& server);
 
     QString path;
     int probeTimeout;
     QMap<QString, int> table;
+    // Mount points whose probe has not come back; shared with the probes'
+    // threads, which may outlive the watchdog.
+    std::shared_ptr<Pending> pending;
 };

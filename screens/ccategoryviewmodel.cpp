@@ -1,5 +1,6 @@
 #include "screens/ccategoryviewmodel.h"
 
+#include "common/boundedfilecheck.h"
 #include "common/ccommon.h"
 #include "common/globals.h"
 #include "screens/thumbnailcache.h"
@@ -167,12 +168,10 @@ QString CCategoryViewModel::coverCandidate(const QString& folder, const QString&
 QString CCategoryViewModel::findCover(const QString& path, const QStringList& names)
 {
     const QString folder = coverFolder(path);
-    for (const QString& name : names) {
-        const QString candidate = coverCandidate(folder, name);
-        if (QFile::exists(candidate))
-            return candidate;
-    }
-    return QString();
+    QStringList candidates;
+    for (const QString& name : names)
+        candidates += coverCandidate(folder, name);
+    return BoundedFileCheck::firstExisting(candidates);
 }
 
 QSize CCategoryViewModel::coverInsetSize()
@@ -297,16 +296,15 @@ void CCategoryViewModel::slotPlayDirList(QList<CCategoryViewModelData*>* list, Q
     parts.removeLast();
     const QString folder =
         coverFolder(QLatin1String(kMediaRoot) + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+    QString base = folder;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QStringList candidates;
+    for (const QString& name : playedFolderCoverNames())
+        candidates += base + QLatin1Char('/') + name;
+    const QString file = BoundedFileCheck::firstExisting(candidates);
     QPixmap image;
-    for (const QString& name : playedFolderCoverNames()) {
-        QString file = folder;
-        while (file.endsWith(QLatin1Char('/')))
-            file.chop(1);
-        file += QLatin1Char('/') + name;
-        if (QFile::exists(file)) {
-            image = QPixmap::fromImage(CCommon::readScaledImage(file, QSize(ICON_WIDTH, ICON_HEIGHT)));
-            break;
-        }
-    }
+    if (!file.isEmpty())
+        image = QPixmap::fromImage(BoundedFileCheck::readScaledImage(file, QSize(ICON_WIDTH, ICON_HEIGHT)));
     emit sigCurDirSongImage(image.isNull() ? songIcon.value<QPixmap>() : image);
 }

@@ -59,7 +59,8 @@ public:
     // "/opt/media/" + folder + "/" + file, with exactly one "/" between.
     static QString coverCandidate(const QString& folder, const QString& file);
     // The first of the cover names that exists in the cover folder of path;
-    // empty when none does.
+    // empty when none does or the folder does not answer within its bound
+    // (BoundedFileCheck: the folder may lie on a share that hangs).
     static QString findCover(const QString& path, const QStringList& names);
     // The size the folder cover is shown at inside its frame, and the byte
     // bound of the cache of those pictures.

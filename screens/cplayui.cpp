@@ -1,6 +1,7 @@
 #include "screens/cplayui.h"
 #include "ui_cplayui.h"
 
+#include "common/boundedfilecheck.h"
 #include "common/ccommon.h"
 #include "common/clabel.h"
 #include "common/globals.h"
@@ -157,11 +158,6 @@ void replaceGlobalIcon(QIcon*& global, const char* file)
 void flushFileSystemsSoon()
 {
     std::thread([] { ::sync(); }).detach();
-}
-
-bool fileExists(const QString& path)
-{
-    return ::access(QFile::encodeName(path).constData(), F_OK) == 0;
 }
 
 // The now-playing queue table: column widths, the row height and the
@@ -888,14 +884,15 @@ void CPlayUI::slotCurrentSong(Song s)
     showSongLines();
     ui->labelUri->setWordWrap(true);
 
+    // The song may lie on a share that stopped answering: a picture that
+    // does not answer within the check's bound counts as missing.
+    QStringList candidates;
+    for (const char* name : kFolderPictures)
+        candidates += nowplaying::folderPicturePath(str(kMediaRoot), s.uri, str(name));
+    const QString found = BoundedFileCheck::firstExisting(candidates);
     QStringList* pictures = new QStringList;
-    for (const char* name : kFolderPictures) {
-        const QString candidate = nowplaying::folderPicturePath(str(kMediaRoot), s.uri, str(name));
-        if (fileExists(candidate)) {
-            pictures->append(candidate);
-            break;
-        }
-    }
+    if (!found.isEmpty())
+        pictures->append(found);
     // The receiver owns the list; without one it would be lost.
     if (isSignalConnected(QMetaMethod::fromSignal(&CPlayUI::sigShowFrontcover)))
         emit sigShowFrontcover(pictures);

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,7 @@ CSmbCliManager::~CSmbCliManager()
     mounterThread->wait();
     delete mounter;
     delete smbSearch;
+    qDeleteAll(held);
     delete styleOption;
     delete ui;
 }
@@ -206,10 +208,30 @@ void CSmbCliManager::slotBtnSearch()
     emit sigSearchSmbServer(request);
 }
 
+// A record for a share whose mount or unmount is under way or waiting
+// would replace its row (same address and share) while the job still
+// refers to it: it waits until the share has no job left.
 void CSmbCliManager::slotHandleSmbServerInfo(SmbServerInfo* info)
 {
-    model->addOneServerInfo(info);
+    if (hasJob(*info))
+        held.append(info);
+    else
+        model->addOneServerInfo(info);
     auto_mount_flag = true;
+}
+
+bool CSmbCliManager::hasJob(const SmbServerInfo& info) const
+{
+    auto same = [&info](const SmbServerInfo& key) { return key.ip == info.ip && key.share == info.share; };
+    return (running && same(runningKey)) || std::any_of(pending.cbegin(), pending.cend(), same);
+}
+
+void CSmbCliManager::addHeldRecords()
+{
+    QList<SmbServerInfo*> waiting;
+    waiting.swap(held);
+    for (SmbServerInfo* info : waiting)
+        slotHandleSmbServerInfo(info);
 }
 
 void CSmbCliManager::slotShowKeyboard()
@@ -306,15 +328,19 @@ void CSmbCliManager::startMount(SmbServerInfo* info)
         }
     }
     if (!usableUserName(info->user) || !usablePassword(info->password)) {
+        const bool userRefused = !usableUserName(info->user);
         info->user.clear();
         info->password.clear();
-        emit sigShowMessage(tr("The user name may not hold \",\" or \"=\"."));
+        emit sigShowMessage(userRefused ? tr("The user name may not hold \",\" or \"=\".")
+                                        : tr("The password may not hold a control character."));
         finishToggle();
         return;
     }
     busy = true;
     emit sigShowWaiting();
     const SmbServerInfo key = *info;
+    running = true;
+    runningKey = key;
     const ShareMounter::Job job{info->ip, info->share, info->user, info->password, info->mountPoint()};
     ShareMounter* worker = mounter;
     QMetaObject::invokeMethod(
@@ -330,6 +356,7 @@ void CSmbCliManager::startMount(SmbServerInfo* info)
 void CSmbCliManager::mountDone(const SmbServerInfo& key, int outcome)
 {
     busy = false;
+    running = false;
     emit sigHideWaiting();
     const int row = model->rowOfShare(key);
     SmbServerInfo* info = row < 0 ? nullptr : model->getServerInfoByIndex(model->index(row, 0));
@@ -360,6 +387,8 @@ void CSmbCliManager::startUnmount(SmbServerInfo* info)
     busy = true;
     emit sigShowWaiting();
     const SmbServerInfo key = *info;
+    running = true;
+    runningKey = key;
     const QString mountPoint = info->mountPoint();
     ShareMounter* worker = mounter;
     QMetaObject::invokeMethod(
@@ -375,6 +404,7 @@ void CSmbCliManager::startUnmount(SmbServerInfo* info)
 void CSmbCliManager::unmountDone(const SmbServerInfo& key, int outcome)
 {
     busy = false;
+    running = false;
     emit sigHideWaiting();
     if (ShareMounter::Outcome(outcome) != ShareMounter::Outcome::Unmounted) {
         finishToggle();
@@ -397,6 +427,7 @@ void CSmbCliManager::finishToggle()
 {
     auto_mount_flag = true;
     startNext();
+    addHeldRecords();
 }
 
 // The server's link in the media tree; an old file of that name goes first
@@ -422,13 +453,19 @@ void CSmbCliManager::slot_MountAutoMount(QString cmd)
         return;
     }
     const QString mountPoint = MountList::mountPoint(cmd);
+    bool pressed = false;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
         const QString rowPoint = QString::fromLatin1(MountList::kShareRoot) + QLatin1Char('/') +
                                  model->data(index, Qt::DisplayRole).toString();
-        if (rowPoint == mountPoint)
+        if (rowPoint == mountPoint) {
+            pressed = true;
             delegate->slot_AutoMount(index);
+        }
     }
+    // No row to press (its server did not answer): the step is over.
+    if (!pressed)
+        auto_mount_flag = true;
 }
 
 void CSmbCliManager::paintEvent(QPaintEvent*)

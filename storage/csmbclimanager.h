@@ -114,10 +114,15 @@ private:
     void unmountDone(const SmbServerInfo& key, int outcome);
     void finishToggle();
     void linkServer(const QString& server) const;
+    bool hasJob(const SmbServerInfo& info) const;
+    void addHeldRecords();
 
     QStyleOption* styleOption = nullptr;
     QThread* mounterThread = nullptr;
     ShareMounter* mounter = nullptr;
     bool busy = false;
     QList<SmbServerInfo> pending; // rows pressed while a job ran
+    bool running = false;         // a mount or unmount runs in the mounter
+    SmbServerInfo runningKey;     // its share
+    QList<SmbServerInfo*> held;   // found records of shares with a job
 };

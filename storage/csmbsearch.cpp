@@ -2,18 +2,30 @@
 
 #include "common/boundedcommand.h"
 #include "common/ccommon.h"
+#include "common/globals.h"
 #include "common/mountlist.h"
 
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 namespace {
 const char kUnknownName[] = "unknow";
 const char kWorkgroup[] = "WORKGROUP";
-const char kListingAnonymous[] = "smbclient -L %1 -N";
-const char kListingWithUser[] = "smbclient -L %1";
+// "-g": one share a line, type|name|comment (a name holds no "|").
+const char kListingAnonymous[] = "smbclient -g -L %1 -N";
+const char kListingWithUser[] = "smbclient -g -L %1";
+const char kUserVariable[] = "LOGNAME";
+const char kSplitUserVariable[] = "USER";
+const char kPasswordVariable[] = "PASSWD";
+const QChar kFieldSeparator = QLatin1Char('|');
+const char kDiskType[] = "Disk";
+const QChar kHiddenMark = QLatin1Char('$');
 const char kFindsmb[] = "findsmb";
 const char kErrorMark[] = "failed (Error NT_STATUS_";
 const char kDomainMark[] = "Domain=[";
+// smbclient's failures that say the server itself did not answer.
+const char* const kSilentServerMarks[] = {"NT_STATUS_HOST_UNREACHABLE", "NT_STATUS_IO_TIMEOUT",
+                                          "NT_STATUS_CONNECTION_REFUSED", "NT_STATUS_NETWORK_UNREACHABLE"};
 const int kAddressParts = 4;
 const int kAddressPartTop = 255;
 const int kBracketTexts = 3;
@@ -64,6 +76,18 @@ CSmbSearch::CSmbSearch() : QThread(nullptr)
     start(QThread::InheritPriority);
 }
 
+bool CSmbSearch::isSilentServer(const QString& address) const
+{
+    QMutexLocker lock(&silentMutex);
+    return silentServers.contains(address);
+}
+
+void CSmbSearch::markSilentServer(const QString& address)
+{
+    QMutexLocker lock(&silentMutex);
+    silentServers.insert(address);
+}
+
 CSmbSearch::~CSmbSearch()
 {
     quit();
@@ -88,14 +112,16 @@ QString CSmbSearch::normalizeAddress(const QString& text)
 
 QString CSmbSearch::diskShare(const QString& line)
 {
-    static const QRegularExpression disk(QStringLiteral("([^\\$]*)Disk(.*)"));
-    const QRegularExpressionMatch match = disk.match(line);
-    if (!match.hasMatch())
+    const int typeEnd = line.indexOf(kFieldSeparator);
+    if (typeEnd < 0 || line.leftRef(typeEnd) != QLatin1String(kDiskType))
         return QString();
-    const QString candidate = match.captured(1).split(QStringLiteral("Disk")).first();
-    if (candidate.simplified().isEmpty())
+    const int nameEnd = line.indexOf(kFieldSeparator, typeEnd + 1);
+    if (nameEnd < 0)
         return QString();
-    return candidate.trimmed();
+    const QString name = line.mid(typeEnd + 1, nameEnd - typeEnd - 1);
+    if (name.isEmpty() || name.endsWith(kHiddenMark))
+        return QString();
+    return name;
 }
 
 QString CSmbSearch::domainText(const QString& output)
@@ -136,19 +162,40 @@ QList<SmbServerInfo> CSmbSearch::parseFindsmb(const QString& text)
     return servers;
 }
 
+bool CSmbSearch::serverSilent(const QString& output, bool timedOut)
+{
+    if (timedOut)
+        return true;
+    for (const char* mark : kSilentServerMarks) {
+        if (output.contains(QLatin1String(mark)))
+            return true;
+    }
+    return false;
+}
+
 QString CSmbSearch::listShares(const QString& address, int timeoutMs, const QString& user,
-                               const QString& password)
+                               const QString& password, bool* silent)
 {
     const QString quoted = CCommon::shellQuote(address);
-    if (user.isEmpty())
-        return QString::fromUtf8(
-            BoundedCommand::run(QString::fromLatin1(kListingAnonymous).arg(quoted), timeoutMs).output);
-    // smbclient takes the user and password from USER and PASSWD.
+    if (user.isEmpty()) {
+        const BoundedCommand::Result result =
+            BoundedCommand::run(QString::fromLatin1(kListingAnonymous).arg(quoted), timeoutMs);
+        const QString output = QString::fromUtf8(result.output);
+        if (silent)
+            *silent = serverSilent(output, result.timedOut);
+        return output;
+    }
+    // smbclient takes the user name as it is from LOGNAME while USER is not
+    // set, and the password from PASSWD. USER, -U and an -A file all split
+    // the name at "%", "\\" and "@", and an -A file drops a password's
+    // leading and trailing blanks, so neither carries every name and
+    // password (Samba 4.17).
     QProcessEnvironment secret;
-    secret.insert(QStringLiteral("USER"), user);
-    secret.insert(QStringLiteral("PASSWD"), password);
-    return QString::fromUtf8(
-        BoundedCommand::run(QString::fromLatin1(kListingWithUser).arg(quoted), timeoutMs, secret).output);
+    secret.insert(QString::fromLatin1(kUserVariable), user);
+    secret.insert(QString::fromLatin1(kPasswordVariable), password);
+    return QString::fromUtf8(BoundedCommand::run(QString::fromLatin1(kListingWithUser).arg(quoted), timeoutMs,
+                                                 secret, {QString::fromLatin1(kSplitUserVariable)})
+                                 .output);
 }
 
 void CSmbSearch::emitShares(const QString& output, const SmbServerInfo& base)
@@ -216,13 +263,23 @@ void CSmbSearch::findSmbShare(QString mount_cmd)
     base.netbiosName = MountList::serverName(mount_cmd);
     base.user = MountList::userName(mount_cmd);
     base.password = MountList::password(mount_cmd);
-    if (base.ip.isEmpty() || !SmbServerInfo::usableName(base.netbiosName))
+    if (base.ip.isEmpty() || !SmbServerInfo::usableName(base.netbiosName) || isSilentServer(base.ip)) {
+        auto_mount_flag = true; // no record will come
         return;
-    QString output = listShares(base.ip, kStartupListingTimeoutMs);
+    }
+    bool silent = false;
+    QString output = listShares(base.ip, kStartupListingTimeoutMs, QString(), QString(), &silent);
+    if (silent) {
+        markSilentServer(base.ip);
+        auto_mount_flag = true;
+        return;
+    }
     if (!holdsShares(output) && !base.user.isEmpty())
         output = listShares(base.ip, kStartupListingTimeoutMs, base.user, base.password);
-    if (!holdsShares(output))
+    if (!holdsShares(output)) {
+        auto_mount_flag = true;
         return;
+    }
     const QString domain = domainText(output);
     base.workgroup = domain.isEmpty() ? QString::fromLatin1(kWorkgroup) : domain;
     emitShares(output, base);

@@ -3,6 +3,8 @@
 #include "storage/smbserverinfo.h"
 
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -37,8 +39,9 @@ public:
     // Servers of a findsmb output, in order: address (without leading
     // zeros), NetBIOS name and the three bracketed texts.
     static QList<SmbServerInfo> parseFindsmb(const QString& text);
-    // The share a line of a listing names, empty for none: a Disk line,
-    // hidden shares ("$") left out, the name cut before its first "Disk".
+    // The share a line of smbclient's machine listing (-g: type|name|comment)
+    // names, exactly as listed; empty for none: a type other than Disk, a
+    // hidden share (its name ends in "$"), or a line of another form.
     static QString diskShare(const QString& line);
     // The text of the first "Domain=[...]", empty when the listing has none
     // (Debian's smbclient prints none).
@@ -62,7 +65,18 @@ public slots:
 private:
     // smbclient's share listing of address: anonymous, or with user and
     // password (handed over in the environment).
+    // `silent` (anonymous listing only): whether the server did not answer.
     static QString listShares(const QString& address, int timeoutMs, const QString& user = QString(),
-                              const QString& password = QString());
+                              const QString& password = QString(), bool* silent = nullptr);
+    // Whether a listing says that the server did not answer at all (no
+    // connection, or the listing's time limit ran out).
+    static bool serverSilent(const QString& output, bool timedOut);
+    // Servers that did not answer a start-up listing: each is tried once
+    // per start, not once per saved entry.
+    bool isSilentServer(const QString& address) const;
+    void markSilentServer(const QString& address);
+
+    mutable QMutex silentMutex;
+    QSet<QString> silentServers;
     void emitShares(const QString& output, const SmbServerInfo& base);
 };

@@ -1069,6 +1069,10 @@ The system will shut down after you click OK </source>
         <translation>用户名不能包含“,”或“=”。</translation>
     </message>
     <message>
+        <source>The password may not hold a control character.</source>
+        <translation>密码不能包含控制字符。</translation>
+    </message>
+    <message>
         <source>The share could not be mounted: check the user name and password.</source>
         <translation>无法挂载该共享：请检查用户名和密码。</translation>
     </message>

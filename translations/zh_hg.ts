@@ -1069,6 +1069,10 @@ The system will shut down after you click OK </source>
         <translation>使用者名稱不能包含「,」或「=」。</translation>
     </message>
     <message>
+        <source>The password may not hold a control character.</source>
+        <translation>密碼不能包含控制字元。</translation>
+    </message>
+    <message>
         <source>The share could not be mounted: check the user name and password.</source>
         <translation>無法掛載該共享：請檢查使用者名稱和密碼。</translation>
     </message>

@@ -414,7 +414,7 @@ share_search_by_keys() {
     before=$(shoot)
     press "$kOk"
     check "the typed address is searched with smbclient" \
-        wait_until "$kSearchSeconds" grep -q "^smbclient '-L' '192.168.77.1'" "$kStandins"
+        wait_until "$kSearchSeconds" grep -q "^smbclient '-g' '-L' '192.168.77.1'" "$kStandins"
     check "the server's shares are listed" wait_screen_differs "$kSearchSeconds" "$before" "$kShareRowsRegion"
     check "the search is over" wait_screen_settled "$kScreenSeconds"
     keep_shot share-found

@@ -15,6 +15,7 @@ private slots:
     void readingRules_data();
     void readingRules();
     void entryEscapesShareAndMountPoint();
+    void earlierFilesStayReadable();
     void addKeepsEntriesUniqueAndFilePrivate();
     void removeRenumbersWithoutGaps();
     void removeOfAnUnlistedMountPointWritesNothing();
@@ -71,6 +72,23 @@ void TestMountList::readingRules_data()
                                               << "10.0.0.1"
                                               << "My Server"
                                               << "Bob's Music";
+    QTest::newRow("no-break space in the share") << "u"
+                                                 << "p"
+                                                 << "10.0.0.1"
+                                                 << "S" << QStringLiteral("My\u00a0Music");
+    QTest::newRow("ideographic space in the share") << "u"
+                                                    << "p"
+                                                    << "10.0.0.1"
+                                                    << "S" << QStringLiteral("My\u3000Music");
+    QTest::newRow("backslash in names") << "u"
+                                        << "p"
+                                        << "10.0.0.1"
+                                        << "A\\B"
+                                        << "C\\ D\\";
+    QTest::newRow("tab and line separator") << "u"
+                                            << "p"
+                                            << "10.0.0.1"
+                                            << "S" << QStringLiteral("a\tb\u2028c");
     QTest::newRow("empty password") << "u"
                                     << ""
                                     << "10.0.0.1"
@@ -92,6 +110,29 @@ void TestMountList::readingRules()
     QCOMPARE(MountList::serverAddress(e), address);
     QCOMPARE(MountList::mountPoint(e), mountPoint);
     QCOMPARE(MountList::serverName(e), server);
+    // The same after the file's round trip.
+    QVERIFY(MountList::add(e, path()));
+    const QStringList back = MountList::read(path());
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(MountList::mountPoint(back.first()), mountPoint);
+    QVERIFY(MountList::removeMountPoint(mountPoint, path()));
+    QVERIFY(MountList::read(path()).isEmpty());
+}
+
+// A file written by earlier versions (blanks and quotes as "\ " and
+// "\'") reads as before.
+void TestMountList::earlierFilesStayReadable()
+{
+    QSettings settings(path(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("mount_count"), 1);
+    settings.setValue(
+        QStringLiteral("mount_cmd1"),
+        QStringLiteral("mount -t cifs -o username=u,password=p,nounix,noserverino,iocharset=utf8 "
+                       "//1.2.3.4/Bob\\'s\\ Music /mpd/smb/N/Bob\\'s\\ Music"));
+    settings.sync();
+    const QStringList entries = MountList::read(path());
+    QCOMPARE(MountList::mountPoint(entries.value(0)), QStringLiteral("/mpd/smb/N/Bob's Music"));
+    QVERIFY(MountList::removeMountPoint(QStringLiteral("/mpd/smb/N/Bob's Music"), path()));
 }
 
 void TestMountList::entryEscapesShareAndMountPoint()
@@ -100,7 +141,8 @@ void TestMountList::entryEscapesShareAndMountPoint()
                               QStringLiteral("My Music"), QStringLiteral("/mpd/smb/N/My Music")),
              QStringLiteral("mount -t cifs -o username=u,password=p w,nounix,noserverino,iocharset=utf8 "
                             "//1.2.3.4/My\\ Music /mpd/smb/N/My\\ Music"));
-    QCOMPARE(MountList::escape(QStringLiteral("a'b\tc")), QStringLiteral("a\\'b\\ c"));
+    QCOMPARE(MountList::escape(QStringLiteral("a'b c\\d\te\u00a0f")),
+             QStringLiteral("a\\'b\\ c\\\\d\te\u00a0f"));
 }
 
 void TestMountList::addKeepsEntriesUniqueAndFilePrivate()

@@ -2,6 +2,7 @@
 #include "common/mountlist.h"
 #include "network/setnetworkico.h"
 #include "network/sharewatchdog.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 
 #include <QFileInfo>
@@ -20,6 +21,11 @@ const char kLinkRoot[] = "/opt/media/smb";
 const char kProbeLog[] = "/run/standins.log";
 // A probe that hangs is given up after this in the watchdog's own tests.
 const int kShortProbeMs = 300;
+// Saved shares whose folders stop answering while the cable is pulled.
+const int kHungShares = 5;
+// The poll's own bound for a cable change: one round, plus the time the
+// kernel and the queued signal take.
+const int kLinkBoundMs = SetNetworkIco::kRoundIntervalMs + 500;
 
 QString mountPointOf(const QString& server, const QString& share)
 {
@@ -65,6 +71,9 @@ void makeLink(const QString& server)
 class TestSetNetworkIco : public QObject
 {
     Q_OBJECT
+private:
+    QStringList hungFolders;
+
 private slots:
     void init();
     void cleanup();
@@ -74,6 +83,7 @@ private slots:
     void accessPointCountsAsWireless();
     void steadyLinksRepeatedEvery60Rounds();
     void threadStopsWhenAsked();
+    void cableFollowedWhileSharesHang();
 
     void noProbeBeforeRemountGate();
     void failingShareRestsFourRounds();
@@ -96,6 +106,9 @@ void TestSetNetworkIco::cleanup()
 {
     shell(QStringLiteral("ip -n peer link set eth0p up; ip link del uap0 2>/dev/null; true"));
     boot_mpd = false;
+    for (const QString& folder : qAsConst(hungFolders))
+        sandbox::releaseHungFolder(folder);
+    hungFolders.clear();
 }
 
 void TestSetNetworkIco::firstRoundReportsRealStates()
@@ -180,17 +193,44 @@ void TestSetNetworkIco::threadStopsWhenAsked()
     QVERIFY(poller.isFinished());
 }
 
+// Five saved shares whose folders stop answering (even a killed probe stays
+// on them), and the cable pulled while the watchdog probes them: the wired
+// indicator follows within the poll's own bound.
+void TestSetNetworkIco::cableFollowedWhileSharesHang()
+{
+    QStringList shares;
+    for (int i = 1; i <= kHungShares; ++i) {
+        const QString server = QStringLiteral("HUNG%1").arg(i);
+        hungFolders += mountPointOf(server, QStringLiteral("Music"));
+        QVERIFY(sandbox::mountHungFolder(hungFolders.last()));
+        shares += server + QStringLiteral("/Music");
+    }
+    saveShares(shares);
+    boot_mpd = true;
+    SetNetworkIco poller;
+    QueuedSpy wired(&poller, &SetNetworkIco::sigSetWirelineIco);
+    poller.start();
+    QTRY_COMPARE(wired.count(), 1);
+    QTRY_VERIFY(probeCount() >= 1); // the watchdog is on the hung folders
+    QCOMPARE(shell(QStringLiteral("ip -n peer link set eth0p down")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(wired.count() == 2, kLinkBoundMs);
+    QCOMPARE(wired.calls().at(1).at(0).toBool(), false);
+    QCOMPARE(shell(QStringLiteral("ip -n peer link set eth0p up")), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(wired.count() == 3, kLinkBoundMs);
+    poller.stop();
+}
+
 void TestSetNetworkIco::noProbeBeforeRemountGate()
 {
     saveShares({QStringLiteral("SRV/Music")});
     setProbeAnswer(mountPointOf(QStringLiteral("SRV"), QStringLiteral("Music")), "1");
     makeLink(QStringLiteral("SRV"));
     SetNetworkIco poller;
-    poller.round();
+    poller.shareRound();
     QCOMPARE(probeCount(), 0);
     QVERIFY(linkThere(QStringLiteral("SRV")));
     boot_mpd = true;
-    poller.round();
+    poller.shareRound();
     QCOMPARE(probeCount(), 1);
     QVERIFY(!linkThere(QStringLiteral("SRV")));
 }
@@ -233,8 +273,7 @@ void TestSetNetworkIco::hangingProbeCountsAsFailed()
     QVERIFY(!linkThere(QStringLiteral("SRV")));
     QCOMPARE(watchdog.restCount(mountPoint), 1);
     // The probe's whole process group went with it.
-    QCOMPARE(sandbox::shellOutput(QStringLiteral("pgrep -c -x sleep || true")),
-             QStringLiteral("0"));
+    QCOMPARE(sandbox::shellOutput(QStringLiteral("pgrep -c -x sleep || true")), QStringLiteral("0"));
 }
 
 void TestSetNetworkIco::droppedEntriesLeaveTheTable()

@@ -7,6 +7,12 @@
 #   Private  user zuser only (password: kSmbPassword below)
 #   Hidden$  a hidden share (left out of the share table)
 #
+# With --names (run again inside a sandbox that has the server) it restarts
+# the server with names that a reader of the listing's text gets wrong: the
+# server string "DiskStation" and the guest shares "USBDisk", "Disk1",
+# "My Music" and "My<U+00A0>Music" besides the three above; --plain restarts
+# it with the three alone.
+#
 # and installs the CIFS mount helper stand-in (tests/standins/mount.cifs.sh)
 # as /usr/sbin/mount.cifs. box-sandbox.sh --smbd
 # runs it; a test may run it again after stopping the server
@@ -21,6 +27,9 @@ readonly kShares=/srv/zorvik-smb
 readonly kSmbUser=zuser
 # Holds a quote, blanks (one at each end), ";", "," and "=".
 readonly kSmbPassword=" it's a;b,c=d "
+# Share names that hold "Disk", blanks and a non-ASCII blank (U+00A0).
+readonly kNamedShares=("USBDisk" "Disk1" "My Music" $'My\u00a0Music')
+readonly kNamedServerString=DiskStation
 readonly kSteps=200
 readonly kStep=0.05
 
@@ -29,13 +38,16 @@ die() {
     exit 1
 }
 
+# write_conf [--names]
 write_conf() {
+    local server_string="Zorvik test server"
+    [ "${1:-}" = --names ] && server_string=$kNamedServerString
     mkdir -p "$kState"/{private,lock,state,cache,pid,ncalrpc} /run/samba
     cat >"$kConf" <<EOC
 [global]
   workgroup = WORKGROUP
   netbios name = ZORVIKNAS
-  server string = Zorvik test server
+  server string = $server_string
   interfaces = eth0p
   bind interfaces only = yes
   server role = standalone server
@@ -72,6 +84,22 @@ write_conf() {
   guest ok = yes
   read only = yes
 EOC
+    [ "${1:-}" = --names ] || return 0
+    local share
+    for share in "${kNamedShares[@]}"; do
+        printf '\n[%s]\n  path = %s\n  guest ok = yes\n  read only = yes\n' \
+            "$share" "$kShares/$share" >>"$kConf"
+    done
+}
+
+# Each named share holds one album of the sandbox's music.
+lay_out_named_shares() {
+    local music=/opt/media/Music/HDD1 share
+    for share in "${kNamedShares[@]}"; do
+        mkdir -p "$kShares/$share"
+        [ -d "$music/Album 07" ] && cp -a "$music/Album 07" "$kShares/$share/"
+    done
+    chmod -R a+rX "$kShares"
 }
 
 lay_out_shares() {
@@ -123,6 +151,17 @@ stop() {
 case ${1:-} in
 --stop) stop ;;
 --restart) start ;;
+--names)
+    stop
+    write_conf --names
+    lay_out_named_shares
+    start
+    ;;
+--plain)
+    stop
+    write_conf
+    start
+    ;;
 "")
     write_conf
     lay_out_shares

@@ -9,6 +9,7 @@
 #include "engine/upnp/plt_service.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
+#include "guiguard.h"
 #include "modalwait.h"
 #include "network/network.h"
 #include "sandbox.h"
@@ -146,6 +147,7 @@ private slots:
     void songChangeSelectsRowThroughFilter();
     void coverPicture_data();
     void coverPicture();
+    void songOnHungShareShowsTheDefaultPicture();
     void rendererFollowsStatus();
     void controlPointRequests();
     void upnpSetting_data();
@@ -752,6 +754,26 @@ void TestCPlayUI::coverPicture()
     const bool red = centre.red() > 200 && centre.green() < 60 && centre.blue() < 60;
     QCOMPARE(red, !shown.isEmpty());
     QVERIFY(centre.alpha() > 0);
+}
+
+// The current song lies on a share that stopped answering: its picture
+// counts as missing, and the page answers.
+void TestCPlayUI::songOnHungShareShowsTheDefaultPicture()
+{
+    const QString mountPoint = QStringLiteral("/mpd/smb/HUNG/Music");
+    QVERIFY(sandbox::mountHungFolder(mountPoint));
+    QVERIFY(QDir().mkpath(QStringLiteral("/opt/media/smb")));
+    QFile::link(QStringLiteral("/mpd/smb/HUNG"), QStringLiteral("/opt/media/smb/HUNG"));
+    connect(m_page.get(), &CPlayUI::sigShowFrontcover, m_page->m_coverItem, &CoverItem::slotShowFrontcover);
+    QSignalSpy received(m_page.get(), &CPlayUI::sigRecievedCurrentSong);
+    for (int song = 1; song <= 3; ++song) {
+        GuiGuard guard("the current song's picture on a hung share");
+        m_page->slotCurrentSong(
+            makeSong(QStringLiteral("smb/HUNG/Music/A/0%1.flac").arg(song), QString(), QString(), QString()));
+    }
+    QCOMPARE(received.count(), 3);
+    QCOMPARE(m_page->m_coverItem->pictures(), QStringList());
+    sandbox::releaseHungFolder(mountPoint);
 }
 
 void TestCPlayUI::rendererFollowsStatus()

@@ -21,24 +21,46 @@ private slots:
     void credentialsAllowed();
 };
 
+// Lines of smbclient's machine listing (-g), as a real smbd prints them for
+// the names that a reader of the text for people gets wrong.
 void TestCSmbSearch::diskShare_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("share");
-    QTest::newRow("disk") << "\tMusic           Disk      "
+    const QString longName = QString(200, QLatin1Char('x')) + QStringLiteral(" Disk");
+    QTest::newRow("disk") << "Disk|Music|"
                           << "Music";
-    QTest::newRow("hidden") << "\tprint$          Disk      Printer Drivers"
+    QTest::newRow("Disk inside the name") << "Disk|USBDisk|"
+                                          << "USBDisk";
+    QTest::newRow("name begins with Disk") << "Disk|Disk1|"
+                                           << "Disk1";
+    QTest::newRow("blank in the name") << "Disk|My Music|"
+                                       << "My Music";
+    QTest::newRow("no-break space in the name")
+        << QStringLiteral("Disk|My\u00a0Music|") << QStringLiteral("My\u00a0Music");
+    QTest::newRow("ideographic space at the end")
+        << QStringLiteral("Disk|Music\u3000|") << QStringLiteral("Music\u3000");
+    QTest::newRow("comment with | and Disk") << "Disk|Music|Disk | of music"
+                                             << "Music";
+    QTest::newRow("long name") << QStringLiteral("Disk|%1|").arg(longName) << longName;
+    QTest::newRow("hidden") << "Disk|print$|Printer Drivers"
                             << "";
-    QTest::newRow("ipc") << "\tIPC$            IPC       IPC Service"
-                         << "";
-    QTest::newRow("name with Disk") << "\tMyDiskShare     Disk      "
-                                    << "My";
-    QTest::newRow("header") << "\tSharename       Type      Comment"
-                            << "";
-    QTest::newRow("blank name") << "   Disk"
+    QTest::newRow("$ inside the name") << "Disk|A$B|"
+                                       << "A$B";
+    QTest::newRow("ipc with server string DiskStation") << "IPC|IPC$|IPC Service (DiskStation)"
+                                                        << "";
+    QTest::newRow("printer") << "Printer|Disk|Disk printer"
+                             << "";
+    QTest::newRow("type only a prefix") << "Disks|Music|"
+                                        << "";
+    QTest::newRow("no name end") << "Disk|Music"
+                                 << "";
+    QTest::newRow("empty name") << "Disk||"
                                 << "";
-    QTest::newRow("name with blank") << "\tMy Music        Disk      "
-                                     << "My Music";
+    QTest::newRow("smbclient's note") << "SMB1 disabled -- no workgroup available"
+                                      << "";
+    QTest::newRow("text for people") << "\tMusic           Disk      "
+                                     << "";
     QTest::newRow("empty") << ""
                            << "";
 }

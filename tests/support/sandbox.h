@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -96,5 +97,30 @@ inline QString shellOutput(const QString& line, bool* ok = nullptr, int timeoutM
         *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
+
+#ifdef ZORVIK_SOURCE_DIR
+// A FUSE folder that stops answering (tests/fixtures/hangfs.py) mounted at
+// mountPoint, as a network share whose server went away: every call on it
+// blocks until releaseHungFolder. True once it is mounted.
+inline bool mountHungFolder(const QString& mountPoint)
+{
+    const QString pidFile = QStringLiteral("/run/hangfs.%1.pid").arg(qHash(mountPoint));
+    return shell(QStringLiteral("mkdir -p '%2'; python3 %1/tests/fixtures/hangfs.py '%2' & echo $! >%3; "
+                                "for i in $(seq 200); do grep -q ' %2 ' /proc/self/mountinfo && exit 0; "
+                                "sleep 0.05; done; exit 1")
+                     .arg(QStringLiteral(ZORVIK_SOURCE_DIR), mountPoint, pidFile)) == 0;
+}
+
+// Detaches the hung folder and kills its process (by the id it was started
+// with): the calls that waited on it fail then. SIGKILL, since a FUSE
+// process with a request under way never ends on SIGTERM (its loop waits
+// for the request's thread), and the callers would stay blocked for good.
+inline void releaseHungFolder(const QString& mountPoint)
+{
+    const QString pidFile = QStringLiteral("/run/hangfs.%1.pid").arg(qHash(mountPoint));
+    shell(QStringLiteral("umount -l '%1'; kill -KILL $(cat %2) 2>/dev/null; rm -f %2; true")
+              .arg(mountPoint, pidFile));
+}
+#endif
 
 } // namespace sandbox
