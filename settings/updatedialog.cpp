@@ -1,10 +1,10 @@
-#include "screens/updatedialog.h"
+#include "settings/updatedialog.h"
 
 #include "common/callcommand.h"
 #include "common/childqprocess.h"
 #include "common/pagestyle.h"
-#include "screens/systemshutdown.h"
-#include "screens/updatearchive.h"
+#include "settings/systemshutdown.h"
+#include "settings/updatearchive.h"
 #include "storage/csearchfile.h"
 
 #include <QEvent>

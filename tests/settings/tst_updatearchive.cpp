@@ -1,6 +1,6 @@
 // The update archive's listing check, its marker and its command lines.
 
-#include "screens/updatearchive.h"
+#include "settings/updatearchive.h"
 
 #include <QTest>
 
