@@ -9,8 +9,8 @@
 #include "common/messagebox.h"
 #include "main/mainwindow.h"
 #include "sandbox.h"
-#include "screens/cupdate.h"
-#include "screens/updatedialog.h"
+#include "settings/cupdate.h"
+#include "settings/updatedialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,8 +14,8 @@
 #include "frontpanel/settingsremote.h"
 #include "network/network.h"
 #include "panelpty.h"
-#include "screens/cmenu.h"
-#include "screens/cmenulistmodel.h"
+#include "settings/cmenu.h"
+#include "settings/cmenulistmodel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

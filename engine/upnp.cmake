@@ -32,5 +32,7 @@ list(APPEND ZORVIK_SOURCES
   engine/upnpbridge.cpp
   engine/upnprenderer.h
   engine/upnprenderer.cpp
+  engine/rendererhost.h
+  engine/rendererhost.cpp
 )
 

@@ -5,12 +5,12 @@
 #include "common/remotefocus.h"
 #include "common/remotekeys.h"
 #include "frontpanel/remoter.h"
-#include "screens/clanguage.h"
-#include "screens/cmenu.h"
-#include "screens/cmenudelegate.h"
-#include "screens/cshutdown.h"
-#include "screens/cupdate.h"
-#include "screens/updatedialog.h"
+#include "settings/clanguage.h"
+#include "settings/cmenu.h"
+#include "settings/cmenudelegate.h"
+#include "settings/cshutdown.h"
+#include "settings/cupdate.h"
+#include "settings/updatedialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

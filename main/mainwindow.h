@@ -27,15 +27,17 @@
 // through their intent methods.
 //
 // Layers. common/ < engine/ < storage/; common/ < network/; then screens/ <
-// frontpanel/ < main/: a folder includes only from folders below it (storage/
-// includes engine/; engine/ and network/ include only common/), and each
-// folder is a static library whose include root holds only that folder.
+// settings/ < frontpanel/ < main/: a folder includes only from folders below
+// it (storage/ includes engine/; engine/ and network/ include only common/;
+// settings/, the settings menu and its pages, sits above the other pages),
+// and each folder is a static library whose include root holds only that
+// folder.
 
 #include "common/windowservices.h"
-#include "screens/cmenulistmodel.h"
 #include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
 #include "screens/playlisttableproxymodel.h"
+#include "settings/cmenulistmodel.h"
 
 #include <QLineEdit>
 #include <QList>

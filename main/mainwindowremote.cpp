@@ -17,8 +17,8 @@
 #include "frontpanel/wifiremote.h"
 #include "network/network.h"
 #include "screens/ccategoryview.h"
-#include "screens/cmenu.h"
 #include "screens/cplayui.h"
+#include "settings/cmenu.h"
 #include "storage/cudeveventmonitor.h"
 
 // ------------------------------------------------------------------ set-up

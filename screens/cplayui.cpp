@@ -10,6 +10,7 @@
 #include "common/panelprotocol.h"
 #include "common/pagetrace.h"
 #include "engine/cmpdcommunication.h"
+#include "engine/rendererhost.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
 #include "network/addresswatch.h"
@@ -64,14 +65,6 @@ const int kCoverMinimumSide = 442;
 const int kDriveButtonSide = 120;
 // The queue table's scroll bar hides this long after the list came to rest.
 const int kScrollBarHideMs = 1000;
-// The UPnP library cannot start while the network is not up (no interface,
-// or its address still tentative): retry while the renderer is switched on,
-// first after a second, then each time twice as late, at most every 10 s.
-const int kUpnpStartFirstRetryMs = 1000;
-const int kUpnpStartLongestRetryMs = 10000;
-// Address changes come in bursts (a DHCP client removes the old address,
-// then sets the new one and its routes): the renderer looks once they settle.
-const int kAddressSettleMs = 300;
 // Fast seek: five seconds each way; forward past the end lands this many
 // seconds before it.
 const int kFastSeekSeconds = 5;
@@ -176,7 +169,7 @@ const int kRandom = 4;
 } // namespace
 
 CPlayUI::CPlayUI(QWidget* parent)
-    : QWidget(parent), ui(new Ui_CPlayUI), m_scene(new QGraphicsScene(this)), m_upnp(kSsdpPort, true),
+    : QWidget(parent), ui(new Ui_CPlayUI), m_scene(new QGraphicsScene(this)),
       m_delegate(new CStyledItemDelegate(this))
 {
     makePlayModeIcons();
@@ -217,13 +210,12 @@ CPlayUI::CPlayUI(QWidget* parent)
 // arrives while the page goes; the cover item stops its picture search.
 CPlayUI::~CPlayUI()
 {
-    m_upnp.Stop();
     if (m_upnpBridge)
         disconnect(m_upnpBridge, nullptr, this, nullptr);
+    delete m_rendererHost;
     delete m_startQuestion;
     delete m_coverItem;
     m_coverItem = nullptr;
-    m_rendererRef.Reset();
     delete ui;
 }
 
@@ -390,18 +382,15 @@ void CPlayUI::setupModeControls()
 // off later (slotStartUpRunUpnp).
 void CPlayUI::setupRenderer()
 {
-    m_renderer = new UpnpRenderer(kRendererName, false, nullptr, 0);
-    m_upnpBridge = m_renderer->m_bridge;
-    m_rendererRef = NPT_Reference<PLT_DeviceHost>(m_renderer);
-    m_upnp.AddDevice(m_rendererRef);
-    startUpnpEngine();
+    m_rendererHost = new RendererHost(kRendererName, kSsdpPort);
+    m_renderer = m_rendererHost->renderer();
+    m_upnpBridge = m_rendererHost->bridge();
     connect(m_upnpBridge, &UpnpBridge::upnpPlay, this, &CPlayUI::slotUpnpOnPlay);
     connect(m_upnpBridge, &UpnpBridge::upnpPause, this, &CPlayUI::slotUpnpOnPause);
     connect(m_upnpBridge, &UpnpBridge::upnpStop, this, &CPlayUI::slotUpnpOnStop);
     connect(m_upnpBridge, &UpnpBridge::upnpSetUri, this, &CPlayUI::slotUpnpOnSetUri);
     connect(m_upnpBridge, &UpnpBridge::upnpSeek, this, &CPlayUI::slotUpnpOnSeek);
     connect(m_upnpBridge, &UpnpBridge::upnpSetVolume, this, &CPlayUI::slotUpnpOnSetVolume);
-    m_upnpOn = true;
 }
 
 // ---------------------------------------------------------------- page
@@ -615,65 +604,27 @@ void CPlayUI::slotStartUpRunUpnp()
 
 void CPlayUI::slotStartUpnp()
 {
-    startUpnpEngine();
+    m_rendererHost->start();
     switchRenderer(true);
 }
 
-void CPlayUI::startUpnpEngine()
-{
-    if (!m_upnpStartTimer) {
-        m_upnpStartTimer = new QTimer(this);
-        m_upnpStartTimer->setSingleShot(true);
-        connect(m_upnpStartTimer, &QTimer::timeout, this, &CPlayUI::retryUpnpStart);
-    }
-    m_upnpStartTimer->stop();
-    if (NPT_FAILED(m_upnp.Start()))
-        m_upnpStartTimer->start(kUpnpStartFirstRetryMs);
-}
-
-void CPlayUI::retryUpnpStart()
-{
-    if (!m_upnpOn || !NPT_FAILED(m_upnp.Start()))
-        return;
-    m_upnpStartTimer->start(qMin(2 * m_upnpStartTimer->interval(), kUpnpStartLongestRetryMs));
-}
-
-// When the address the renderer serves goes away or another interface takes
-// over, the renderer is started again on the new address and announced
-// there; with no address at all the start retries until one comes.
+// The renderer follows the box's address (RendererHost).
 void CPlayUI::setupAddressWatch()
 {
     m_addressWatch = new AddressWatch(this);
-    m_addressSettleTimer = new QTimer(this);
-    m_addressSettleTimer->setSingleShot(true);
-    m_addressSettleTimer->setInterval(kAddressSettleMs);
-    connect(m_addressWatch, &AddressWatch::addressesChanged, m_addressSettleTimer,
-            static_cast<void (QTimer::*)()>(&QTimer::start));
-    connect(m_addressSettleTimer, &QTimer::timeout, this, &CPlayUI::followServedAddress);
-}
-
-void CPlayUI::followServedAddress()
-{
-    if (!m_upnpOn)
-        return;
-    if (m_upnp.IsRunning() && m_upnp.ServesCurrentAddress())
-        return;
-    m_upnp.Stop();
-    startUpnpEngine();
+    connect(m_addressWatch, &AddressWatch::addressesChanged, m_rendererHost,
+            &RendererHost::noteAddressChange);
 }
 
 void CPlayUI::slotStopUpnp()
 {
-    if (m_upnpStartTimer)
-        m_upnpStartTimer->stop();
-    m_upnp.Stop();
+    m_rendererHost->stop();
     switchRenderer(false);
 }
 
 // The settings file holds secrets of other pages: it stays private.
 void CPlayUI::switchRenderer(bool on)
 {
-    m_upnpOn = on;
     CCommon::makePrivateFile(str(kConfigIni));
     {
         QSettings settings(str(kConfigIni), QSettings::IniFormat);
@@ -714,7 +665,7 @@ void CPlayUI::slotUpnpOnSetVolume(int) {}
 void CPlayUI::slotMPDStatus(MPDStatus status)
 {
     updateSlider(status);
-    if (m_upnpOn)
+    if (m_rendererHost->isOn())
         m_renderer->updateState(int(status.elapsed_time), int(status.total_time), kRendererVolume);
     ui->labelTotalTime->setText(Song::formattedTime(status.total_time));
     if (status.elapsed_time <= status.total_time)
@@ -815,18 +766,18 @@ void CPlayUI::slotMPDPlayStatus(MPDStatus status)
     switch (status.state) {
     case kStatePlay:
         showIcon(button, focused ? button->focusIcon : button->onIcon);
-        if (m_upnpOn)
+        if (m_rendererHost->isOn())
             m_renderer->playPlaying();
         m_coverItem->stopRotate();
         break;
     case kStatePause:
         showIcon(button, focused ? button->focusOffIcon : button->offIcon);
-        if (m_upnpOn)
+        if (m_rendererHost->isOn())
             m_renderer->playPaused();
         break;
     case kStateStop:
         showIcon(button, focused ? button->focusOffIcon : button->offIcon);
-        if (m_upnpOn)
+        if (m_rendererHost->isOn())
             m_renderer->playFinished();
         break;
     default:

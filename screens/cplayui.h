@@ -2,9 +2,6 @@
 
 #include "engine/mpdstatus.h"
 #include "engine/song.h"
-#include "engine/upnp/npt_reference.h"
-#include "engine/upnp/plt_devicehost.h"
-#include "engine/upnp/plt_upnp.h"
 
 #include <QList>
 #include <QModelIndex>
@@ -30,6 +27,7 @@ class QShowEvent;
 class QTimer;
 class Ui_CPlayUI;
 class AddressWatch;
+class RendererHost;
 class UpnpBridge;
 class UpnpRenderer;
 
@@ -275,17 +273,12 @@ private:
     // The start-up question and its time limit; null once decided.
     QMessageBox* m_startQuestion = nullptr;
     QTimer* m_startQuestionTimer = nullptr;
+    // The renderer on the network; its renderer and bridge, for the status
+    // updates and the wiring.
+    RendererHost* m_rendererHost = nullptr;
     UpnpBridge* m_upnpBridge = nullptr;
-    PLT_UPnP m_upnp;
-    // Retries the UPnP start while the network is not ready yet.
-    QTimer* m_upnpStartTimer = nullptr;
     UpnpRenderer* m_renderer = nullptr;
-    NPT_Reference<PLT_DeviceHost> m_rendererRef;
-    bool m_upnpOn = true;
-    // The renderer follows the box's address: a change is looked at once it
-    // has settled.
     AddressWatch* m_addressWatch = nullptr;
-    QTimer* m_addressSettleTimer = nullptr;
     // Link indicators, network pop-up and start-up question.
     QWidget* m_networkWidget = nullptr;
     QList<QObject*> m_startQuestionButtons;
@@ -311,10 +304,7 @@ private:
     void updateVolume(const MPDStatus& status);
     void selectQueueRow(int songPos);
     void switchRenderer(bool on);
-    void startUpnpEngine();
-    void retryUpnpStart();
     void setupAddressWatch();
-    void followServedAddress();
     void setupLinkIndicators();
     void setupStartQuestion();
     void showNetworkSection(QWidget* shown, QWidget* other, int menu);

@@ -24,8 +24,8 @@
 #include "network/setnetwork.h"
 #include "panelpty.h"
 #include "sandbox.h"
-#include "screens/cmenu.h"
 #include "screens/cplayui.h"
+#include "settings/cmenu.h"
 #include "ui_luranoap.h"
 #include "ui_network.h"
 

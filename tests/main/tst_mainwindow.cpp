@@ -8,21 +8,21 @@
 #include "main/mainwindow.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewmodel.h"
-#include "screens/cmenu.h"
-#include "screens/cmenudelegate.h"
-#include "screens/cmenulistmodel.h"
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
 #include "screens/playlisttablemodel.h"
 #include "screens/thumbnailcache.h"
+#include "settings/cmenu.h"
+#include "settings/cmenudelegate.h"
+#include "settings/cmenulistmodel.h"
 #include "ui_ccategoryview.h"
 #include "ui_cplaylist.h"
 #include "ui_cplayui.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QTranslator>
 #include <QTableView>
+#include <QTranslator>
 
 #include <QPointer>
 #include <QPushButton>

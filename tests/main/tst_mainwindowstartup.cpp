@@ -14,9 +14,9 @@
 #include "modalwait.h"
 #include "screens/ccategoryview.h"
 #include "screens/ccategoryviewmodel.h"
-#include "screens/cmenu.h"
 #include "screens/cplaylist.h"
 #include "screens/cplayui.h"
+#include "settings/cmenu.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -6,6 +6,7 @@
 #include "common/newpushbutton.h"
 #include "common/skin.h"
 #include "engine/enginetypes.h"
+#include "engine/rendererhost.h"
 #include "engine/upnp/plt_service.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
@@ -827,15 +828,15 @@ void TestCPlayUI::upnpSetting()
 {
     QFETCH(QString, stored);
     QFETCH(bool, on);
-    QVERIFY(m_page->m_upnp.IsRunning());
+    QVERIFY(m_page->m_rendererHost->isRunning());
     if (!stored.isEmpty()) {
         QSettings settings(QString::fromLatin1(kConfigFile), QSettings::IniFormat);
         settings.setValue(QStringLiteral("upnp"), stored);
     }
     QSignalSpy switched(m_page.get(), &CPlayUI::sigUpnpStateChange);
     m_page->slotStartUpRunUpnp();
-    QCOMPARE(m_page->m_upnp.IsRunning(), on);
-    QCOMPARE(m_page->m_upnpOn, on);
+    QCOMPARE(m_page->m_rendererHost->isRunning(), on);
+    QCOMPARE(m_page->m_rendererHost->isOn(), on);
     QCOMPARE(switched.count(), 1);
     QCOMPARE(switched.at(0).at(0).toBool(), on);
     QSettings settings(QString::fromLatin1(kConfigFile), QSettings::IniFormat);
@@ -855,7 +856,7 @@ void TestCPlayUI::destroyWhileSearchingThenCreateAgain()
     m_page->m_coverItem->searchPicture();
     m_page.reset();
     m_page.reset(new CPlayUI(nullptr));
-    QVERIFY(m_page->m_upnp.IsRunning());
+    QVERIFY(m_page->m_rendererHost->isRunning());
     QVERIFY(QApplication::style() && !QApplication::style()->objectName().isEmpty());
     QSlider slider(Qt::Horizontal);
     slider.resize(200, 30);

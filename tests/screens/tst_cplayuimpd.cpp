@@ -6,6 +6,7 @@
 #include "common/newpushbutton.h"
 #include "engine/cmpdcommunication.h"
 #include "engine/enginetypes.h"
+#include "engine/rendererhost.h"
 #include "engine/upnp/plt_service.h"
 #include "engine/upnp/plt_upnp.h"
 #include "engine/upnpbridge.h"
@@ -237,7 +238,7 @@ void TestCPlayUIMpd::rendererDrivenOverUpnp()
 {
     QVERIFY(connect(m_page->m_upnpBridge, SIGNAL(upnpSetUri(QString)), m_worker,
                     SLOT(slotUpnpOnSetUri(QString)), Qt::QueuedConnection));
-    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_upnp.IsRunning(), kInterfaceReadyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->m_rendererHost->isRunning(), kInterfaceReadyMs);
     playQueue({kFlac44});
     QTRY_VERIFY_WITH_TIMEOUT(m_page->m_status.state == 2 && transportState() == QLatin1String("PLAYING"),
                              kFollowMs);

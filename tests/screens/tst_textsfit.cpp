@@ -13,12 +13,12 @@
 #include "network/luranoap.h"
 #include "network/passworddialog.h"
 #include "sandbox.h"
-#include "screens/cabout.h"
-#include "screens/clanguage.h"
 #include "screens/cplaylist.h"
-#include "screens/cshutdown.h"
-#include "screens/cupdate.h"
-#include "screens/updatedialog.h"
+#include "settings/cabout.h"
+#include "settings/clanguage.h"
+#include "settings/cshutdown.h"
+#include "settings/cupdate.h"
+#include "settings/updatedialog.h"
 #include "storage/cusernamepassworddialog.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "screens/cabout.h"
+#include "settings/cabout.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
-#include "screens/cupdate.h"
+#include "settings/cupdate.h"
 
-#include "screens/updatedialog.h"
+#include "settings/updatedialog.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

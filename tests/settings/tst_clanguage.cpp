@@ -6,11 +6,11 @@
 #include "common/globals.h"
 #include "common/languageswitch.h"
 #include "sandbox.h"
-#include "screens/cabout.h"
-#include "screens/clanguage.h"
-#include "screens/cmenu.h"
-#include "screens/cshutdown.h"
-#include "screens/cupdate.h"
+#include "settings/cabout.h"
+#include "settings/clanguage.h"
+#include "settings/cmenu.h"
+#include "settings/cshutdown.h"
+#include "settings/cupdate.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "screens/cshutdown.h"
+#include "settings/cshutdown.h"
 
 #include "common/ccommon.h"
 #include "common/globals.h"
 #include "common/remotefocus.h"
-#include "screens/systemshutdown.h"
+#include "settings/systemshutdown.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "screens/updatearchive.h"
+#include "settings/updatearchive.h"
 
 #include "common/ccommon.h"
 

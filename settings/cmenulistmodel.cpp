@@ -1,4 +1,4 @@
-#include "screens/cmenulistmodel.h"
+#include "settings/cmenulistmodel.h"
 
 #include <QBrush>
 #include <QSize>

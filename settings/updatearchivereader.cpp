@@ -1,6 +1,6 @@
-#include "screens/updatearchivereader.h"
+#include "settings/updatearchivereader.h"
 
-#include "screens/updatearchive.h"
+#include "settings/updatearchive.h"
 
 #include <QFile>
 

@@ -1,11 +1,11 @@
-#include "screens/updatedialog.h"
+#include "settings/updatedialog.h"
 
 #include "common/callcommand.h"
 #include "common/pagestyle.h"
 #include "common/threadending.h"
-#include "screens/systemshutdown.h"
-#include "screens/updatearchive.h"
-#include "screens/updatearchivereader.h"
+#include "settings/systemshutdown.h"
+#include "settings/updatearchive.h"
+#include "settings/updatearchivereader.h"
 #include "storage/csearchfile.h"
 
 #include <QApplication>

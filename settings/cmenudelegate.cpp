@@ -1,6 +1,6 @@
-#include "screens/cmenudelegate.h"
+#include "settings/cmenudelegate.h"
 
-#include "screens/cmenulistmodel.h"
+#include "settings/cmenulistmodel.h"
 
 #include <QBrush>
 #include <QColor>

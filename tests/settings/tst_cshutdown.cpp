@@ -7,7 +7,7 @@
 #include "common/messagebox.h"
 #include "modalwait.h"
 #include "sandbox.h"
-#include "screens/cshutdown.h"
+#include "settings/cshutdown.h"
 
 #include <QLabel>
 #include <QMessageBox>

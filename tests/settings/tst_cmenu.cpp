@@ -5,9 +5,9 @@
 
 #include "common/globals.h"
 #include "sandbox.h"
-#include "screens/cmenu.h"
-#include "screens/cmenudelegate.h"
-#include "screens/cmenulistmodel.h"
+#include "settings/cmenu.h"
+#include "settings/cmenudelegate.h"
+#include "settings/cmenulistmodel.h"
 
 #include <QApplication>
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "screens/clanguage.h"
+#include "settings/clanguage.h"
 
 #include "common/globals.h"
 #include "common/languageswitch.h"

@@ -3,8 +3,8 @@
 // need, their marker and their command lines.
 
 #include "sandbox.h"
-#include "screens/updatearchive.h"
-#include "screens/updatearchivereader.h"
+#include "settings/updatearchive.h"
+#include "settings/updatearchivereader.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

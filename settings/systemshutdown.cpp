@@ -1,4 +1,4 @@
-#include "screens/systemshutdown.h"
+#include "settings/systemshutdown.h"
 
 #include "common/ccommon.h"
 #include "common/messagebox.h"
