@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/mountlist.h"
 #include "network/addresstext.h"
+#include "network/interfacesnapshot.h"
 #include "network/netinterface.h"
 #include "network/pidfileprocess.h"
 #include "network/resolverfile.h"
@@ -86,13 +87,14 @@ void runInBackground(const QString& cmd)
     CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null 2>&1 &"));
 }
 
-// The manual values as plain addresses, or empty when one is not an address.
+// The manual values as plain addresses, or empty when one is not an address
+// or the interface's own address is 0.0.0.0 (no address at all).
 QStringList normalizedValues(const QStringList& values)
 {
     QStringList plain;
     for (int i = 0; i < kManualEntries; ++i) {
         const QString address = AddressText::normalized(values.value(i));
-        if (address.isEmpty())
+        if (address.isEmpty() || (i == kAddressEntry && AddressText::isDhcpRequest(address)))
             return {};
         plain << address;
     }
@@ -364,16 +366,23 @@ bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values
         std::fflush(stdout);
         return false;
     }
+    // Each step must succeed; a failed one puts back what was there.
+    const InterfaceSnapshot before = InterfaceSnapshot::take(ifname);
+    bool applied = run(QStringLiteral("ifconfig %1 %2 netmask %3")
+                           .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
+                                CCommon::shellQuote(plain.at(kNetmaskEntry)))) == 0;
+    if (applied && !routeAfterAddress.isEmpty())
+        applied = run(routeAfterAddress) == 0;
+    if (!applied) {
+        std::printf("%s: the manual values were not taken; the previous ones are back\n", ifname);
+        std::fflush(stdout);
+        for (const QString& cmd : before.restoreCommands())
+            run(cmd);
+        return false;
+    }
     if (!ResolverFile::write(plain.at(kDnsEntry)))
         std::puts("the resolver file could not be written");
     std::fflush(stdout);
-    // One shell for the address and, in a manual configuration, the route.
-    QString cmd = QStringLiteral("ifconfig %1 %2 netmask %3")
-                      .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
-                           CCommon::shellQuote(plain.at(kNetmaskEntry)));
-    if (!routeAfterAddress.isEmpty())
-        cmd += QStringLiteral("; ") + routeAfterAddress;
-    run(cmd);
     return true;
 }
 
@@ -436,20 +445,29 @@ void SetNetwork::slot_SetnetworkAP(int, QString, bool, QStringList m_list)
     if (address.isEmpty()) {
         std::puts("access point: its address is not an address");
         std::fflush(stdout);
+        emit sigAccessPointFinish(false);
         return;
     }
     run(QStringLiteral("wpa_cli -iwlan0 term"));
     run(QStringLiteral("ifconfig wlan0 0.0.0.0 "));
+    int status = -1;
     CCommon::sysCmdReturnStdOutPut(QStringLiteral("ifconfig %1 %2 netmask %3 up")
                                        .arg(QLatin1String(kAccessPointInterface),
-                                            CCommon::shellQuote(address),
-                                            QLatin1String(kAccessPointNetmask)));
+                                            CCommon::shellQuote(address), QLatin1String(kAccessPointNetmask)),
+                                   &status);
+    if (status != 0) {
+        std::puts("access point: its interface did not take the address");
+        std::fflush(stdout);
+        emit sigAccessPointFinish(false);
+        return;
+    }
     QThread::msleep(kAccessPointSettleMs);
     CCommon::sysCmdReturnStdOutPut(QStringLiteral("iwpriv uap0 start"));
     run(QStringLiteral("iwpriv uap0  bssstart"));
     wireless_ip = address;
     write_port(true, wireless_ip);
     run(QStringLiteral("udhcpd /etc/udhcpd.conf"));
+    emit sigAccessPointFinish(true);
 }
 
 // ------------------------------------------------------ page's commands
@@ -486,8 +504,18 @@ void SetNetwork::slotShutAccessPoint()
 
 void SetNetwork::slotSetDhcpRange(QString gateway, QString first, QString last)
 {
+    QStringList plain;
+    for (const QString& text : {gateway, first, last}) {
+        plain << AddressText::normalized(text);
+        if (plain.last().isEmpty()) {
+            std::printf("access point: %s is not an address\n", qPrintable(text));
+            std::fflush(stdout);
+            return;
+        }
+    }
     run(QStringLiteral("/mpd/setDhcp.sh %1 %2 %3 ")
-            .arg(CCommon::shellQuote(gateway), CCommon::shellQuote(first), CCommon::shellQuote(last)));
+            .arg(CCommon::shellQuote(plain.at(0)), CCommon::shellQuote(plain.at(1)),
+                 CCommon::shellQuote(plain.at(2))));
 }
 
 // Each saved entry: the share search lists its server (the page adds the

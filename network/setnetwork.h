@@ -64,6 +64,9 @@ signals:
     // Answers to a manual configuration: applied or refused.
     void sigSetWirelessManualFinish(bool flag);
     void sigSetWirelineManualFinish(bool flag);
+    // Answer to an access-point start: whether its interface took the
+    // address and the driver started.
+    void sigAccessPointFinish(bool started);
 
 public slots:
     void slotSetCmd(QString cmd);
@@ -84,7 +87,7 @@ public slots:
     // only when flag (the page's wireless switch) is on.
     void slot_Setnetwork(bool flag);
     // Starts the access point on uap0 with the first entry of m_list as its
-    // own address.
+    // own address; answers with sigAccessPointFinish.
     void slot_SetnetworkAP(int networkMode, QString ipaddr, bool useTips, QStringList m_list);
 
     // The commands of the page's switches, run here rather than in the GUI
@@ -99,7 +102,9 @@ public slots:
     void slotStopAccessPointServer();
     // The access point switched off.
     void slotShutAccessPoint();
-    // The range of the access point's DHCP server (board script).
+    // The range of the access point's DHCP server (board script); the
+    // addresses reach it without leading zeros, and one that is not an
+    // address stops it.
     void slotSetDhcpRange(QString gateway, QString first, QString last);
 
 private:

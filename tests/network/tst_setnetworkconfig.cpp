@@ -76,7 +76,9 @@ private slots:
     void switchedOffInterfaceGoesDown();
     void accessPointStarts();
     void accessPointKeyReachesDriver();
+    void dhcpRangeScript_data();
     void dhcpRangeScript();
+    void accessPointWithoutInterface();
 
 private:
     QByteArray standinCalls() const { return sandbox::readBytes(QLatin1String(kStandinLog)); }
@@ -177,6 +179,12 @@ void TestSetNetworkConfig::manualRefused_data()
                   QStringLiteral("$(touch /tmp/PWNED)"));
     QTest::newRow("part above 255") << manual(QStringLiteral("999.1.1.1"));
     QTest::newRow("short list") << QStringList{QStringLiteral("192.168.77.61")};
+    QTest::newRow("address 0.0.0.0") << manual(QStringLiteral("0.0.0.0"));
+    // Values ifconfig or route refuse: what was there before comes back.
+    QTest::newRow("router outside the subnet")
+        << manual(QStringLiteral("192.168.77.61"), QStringLiteral("10.9.9.9"));
+    QTest::newRow("netmask with a hole")
+        << QStringList{"192.168.77.61", "255.0.255.0", "192.168.77.254", "192.168.77.53", "192.168.77.254"};
 }
 
 void TestSetNetworkConfig::manualRefused()
@@ -254,9 +262,12 @@ void TestSetNetworkConfig::accessPointStarts()
 {
     QVERIFY(sandbox::shell(QStringLiteral("ip link add uap0 type veth peer name uap0p")) == 0);
     SetNetwork worker;
+    QSignalSpy answer(&worker, &SetNetwork::sigAccessPointFinish);
     worker.slot_SetnetworkAP(
         kWirelessMode, QStringLiteral("192.168.1.33"), false,
         {"192.168.003.001", "255.255.255.0", "192.168.3.1", "192.168.1.1", "192.168.3.1"});
+    QCOMPARE(answer.count(), 1);
+    QCOMPARE(answer.at(0).at(0).toBool(), true);
     QVERIFY(
         shellOutput(QStringLiteral("ip -4 -o addr show dev uap0")).contains(QLatin1String("192.168.3.1/24")));
     const QByteArray calls = standinCalls();
@@ -275,12 +286,39 @@ void TestSetNetworkConfig::accessPointKeyReachesDriver()
     QVERIFY(!QFile::exists(QLatin1String(kPwned)));
 }
 
+void TestSetNetworkConfig::dhcpRangeScript_data()
+{
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<QByteArray>("call");
+    QTest::newRow("plain") << QStringList{"10.0.0.254", "10.0.0.2", "10.0.0.102"}
+                           << QByteArray("setDhcp.sh '10.0.0.254' '10.0.0.2' '10.0.0.102'\n");
+    // A script reading 010 as octal would put the range in another subnet.
+    QTest::newRow("leading zeros") << QStringList{"192.168.010.001", "192.168.010.2", "192.168.010.102"}
+                                   << QByteArray(
+                                          "setDhcp.sh '192.168.10.1' '192.168.10.2' '192.168.10.102'\n");
+    QTest::newRow("incomplete gateway")
+        << QStringList{"192.168.3.", "192.168.3.1", "192.168.3.101"} << QByteArray();
+}
+
 void TestSetNetworkConfig::dhcpRangeScript()
 {
+    QFETCH(QStringList, range);
+    QFETCH(QByteArray, call);
     SetNetwork worker;
-    worker.slotSetDhcpRange(QStringLiteral("10.0.0.254"), QStringLiteral("10.0.0.2"),
-                            QStringLiteral("10.0.0.102"));
-    QCOMPARE(standinCalls(), QByteArray("setDhcp.sh '10.0.0.254' '10.0.0.2' '10.0.0.102'\n"));
+    worker.slotSetDhcpRange(range.at(0), range.at(1), range.at(2));
+    QCOMPARE(standinCalls(), call);
+}
+
+// Without its interface the access point does not start, and says so.
+void TestSetNetworkConfig::accessPointWithoutInterface()
+{
+    SetNetwork worker;
+    QSignalSpy answer(&worker, &SetNetwork::sigAccessPointFinish);
+    worker.slot_SetnetworkAP(kWirelessMode, QStringLiteral("192.168.1.33"), false,
+                             {"192.168.3.1", "255.255.255.0", "192.168.3.1", "192.168.1.1", "192.168.3.1"});
+    QCOMPARE(answer.count(), 1);
+    QCOMPARE(answer.at(0).at(0).toBool(), false);
+    QVERIFY(!standinCalls().contains("'start'"));
 }
 
 QTEST_GUILESS_MAIN(TestSetNetworkConfig)
