@@ -55,12 +55,14 @@ public:
     static QWidget* widgetWireless;
     static QWidget* widgetWireline;
 
-    // The values of a confirmed access-point dialog: name, pass phrase as
-    // typed (blanks count for its length) and gateway. A pass phrase of
-    // fewer than 8 or more than 64 bytes is refused with the warning box
+    // The values of a confirmed access-point dialog: name, pass phrase and
+    // gateway as typed. A pass phrase WPA2 does not take (checked as typed,
+    // never trimmed), a name or key the driver's line cannot carry, or a
+    // gateway that is not a whole address is refused with a warning box
     // (false, nothing stored); otherwise what changed is stored and handed
-    // on, and the access point is switched on.
-    bool acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway);
+    // on (the gateway without leading zeros), and the access point is
+    // switched on. It stays on only when the worker reports it started.
+    bool acceptApValues(const QString& ssid, const QString& password, const QString& typedGateway);
 
 signals:
     void sigsetWirelessAuto(int mode);
@@ -106,6 +108,7 @@ public slots:
     void slotEnable_AP();
     void Enable_AP();
     void IsEnabled_UI(bool on);
+    void slotAccessPointFinish(bool started);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,6 +122,7 @@ private:
     void restoreAccessPoint();
     void makeChooser();
     void runApDialog();
+    void warnAp(const QString& title, const QString& text);
     void setModeWireless(bool manual);
     void setModeWireline(bool manual);
     void setEditsMode(QWidget* section, bool manual);
