@@ -842,6 +842,10 @@ be permitted.
 </context>
 <context>
     <name>LuranoAp</name>
+    <message>
+        <source>The gateway must be a whole address, such as 192.168.3.1.</source>
+        <translation>閘道必須是完整的位址，例如 192.168.3.1。</translation>
+    </message>
     <name>CMenuListModel</name>
     <message>
         <source>NetWork</source>
@@ -1097,6 +1101,14 @@ The system will shut down after you click OK </source>
 </context>
 <context>
     <name>NetWork</name>
+    <message>
+        <source>The gateway must be a whole address, such as 192.168.3.1.</source>
+        <translation>閘道必須是完整的位址，例如 192.168.3.1。</translation>
+    </message>
+    <message>
+        <source>Access Point</source>
+        <translation>存取點</translation>
+    </message>
     <message>
         <source>Form</source>
         <translation>窗體</translation>
