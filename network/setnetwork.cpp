@@ -2,6 +2,7 @@
 
 #include "common/audiooutputs.h"
 #include "common/ccommon.h"
+#include "common/childqprocess.h"
 #include "common/frontpanelport.h"
 #include "common/globals.h"
 #include "common/mountlist.h"
@@ -11,8 +12,10 @@
 #include "network/pidfileprocess.h"
 #include "network/resolverfile.h"
 
+#include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -40,6 +43,8 @@ bool interfaceIsUp(const char* ifname)
 // How long a write waits for a descriptor that is not ready to take more
 // bytes before the line is given up. Any progress starts the wait anew.
 constexpr int kPortReadyWaitMs = 2000;
+// How long a DHCP attempt that a newer one replaces may take to end.
+constexpr int kDhcpAttemptEndWaitMs = 1000;
 // Buffers handed to the interface reads.
 constexpr int kInterfaceTextSize = 128;
 
@@ -79,12 +84,6 @@ QString dhcpClientPidFile(const char* ifname)
 int run(const QString& cmd)
 {
     return CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null"));
-}
-
-// The same for a command line the shell puts in the background.
-void runInBackground(const QString& cmd)
-{
-    CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null 2>&1 &"));
 }
 
 // The manual values as plain addresses, or empty when one is not an address
@@ -296,32 +295,71 @@ void SetNetwork::slot_SendWirelineIp(bool flag)
 
 // ------------------------------------------------------- configurations
 
-void SetNetwork::startDhcpClient(const char* ifname, bool background)
+// A newer attempt replaces one still running: the older one's client ends
+// (before it can go into the background) and its end is no answer.
+void SetNetwork::endDhcpAttempt(const QString& ifname)
 {
+    QProcess* older = dhcpAttempts.take(ifname);
+    if (!older)
+        return;
+    disconnect(older, nullptr, this, nullptr);
+    if (older->state() != QProcess::NotRunning) {
+        ::kill(-static_cast<pid_t>(older->processId()), SIGTERM);
+        older->waitForFinished(kDhcpAttemptEndWaitMs);
+    }
+    older->deleteLater();
+}
+
+// The client's foreground part (until it has a lease, or has given up and
+// gone into the background: about 9 s without a server) runs beside this
+// thread's event loop, so that the panel's lines and the other interface's
+// configuration never wait for it.
+void SetNetwork::startDhcpClient(const char* ifname, const std::function<void()>& done)
+{
+    const QString name = QLatin1String(ifname);
     const QString pidFile = dhcpClientPidFile(ifname);
+    endDhcpAttempt(name);
     PidFileProcess::stop(pidFile, QLatin1String(kDhcpClient));
-    const QString cmd = QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, QLatin1String(ifname));
-    if (background)
-        runInBackground(cmd);
-    else
-        run(cmd);
+    auto* attempt = new ChildQProcess(this);
+    attempt->setOwnProcessGroup(true);
+    attempt->setStandardOutputFile(QProcess::nullDevice());
+    attempt->setStandardErrorFile(QProcess::nullDevice());
+    dhcpAttempts.insert(name, attempt);
+    const auto ended = [this, name, attempt, done] {
+        if (dhcpAttempts.value(name) != attempt)
+            return;
+        dhcpAttempts.remove(name);
+        attempt->deleteLater();
+        if (done)
+            done();
+    };
+    connect(attempt, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, ended);
+    connect(attempt, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended();
+    });
+    attempt->start(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, name)});
 }
 
 void SetNetwork::configNetworkAuto(int networkMode)
 {
-    QStringList list;
     if (networkMode == kWirelessMode) {
         run(QStringLiteral("iwconfig wlan0 mode Managed"));
         bringUp(kWirelessInterface);
-        startDhcpClient(kWirelessInterface, false);
-        const bool result = slotGetNetworkWireless(list);
-        emit sigSetWirelessAutoFinish(list, result);
+        startDhcpClient(kWirelessInterface, [this] {
+            QStringList list;
+            const bool result = slotGetNetworkWireless(list);
+            emit sigSetWirelessAutoFinish(list, result);
+        });
     } else if (networkMode == kWiredMode) {
         // The switch may have taken the interface down.
         bringUp(kWiredInterface);
-        startDhcpClient(kWiredInterface, false);
-        const bool result = slotGetNetworkWireline(list);
-        emit sigSetWirelineAutoFinish(list, result);
+        startDhcpClient(kWiredInterface, [this] {
+            QStringList list;
+            const bool result = slotGetNetworkWireline(list);
+            emit sigSetWirelineAutoFinish(list, result);
+        });
     }
 }
 
@@ -333,7 +371,7 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
     if (networkMode == kWiredMode) {
         bringUp(kWiredInterface);
         if (dhcp) {
-            startDhcpClient(kWiredInterface, false);
+            startDhcpClient(kWiredInterface, nullptr);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWiredInterface), QLatin1String(kDhcpClient));
@@ -345,7 +383,7 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
         emit sigSetWirelineManualFinish(applied);
     } else if (networkMode == kWirelessMode) {
         if (dhcp) {
-            startDhcpClient(kWirelessInterface, true);
+            startDhcpClient(kWirelessInterface, nullptr);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWirelessInterface), QLatin1String(kDhcpClient));

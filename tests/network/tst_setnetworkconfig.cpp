@@ -1,11 +1,15 @@
 #include "common/globals.h"
+#include "fdread.h"
 #include "network/pidfileprocess.h"
 #include "network/setnetwork.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -25,6 +29,11 @@ const int kWirelessMode = 1;
 const char kPidFile[] = "/var/run/udhcpc.eth0.pid";
 const char kStandinLog[] = "/run/standins.log";
 const char kPwned[] = "/tmp/PWNED";
+// A lease from the peer comes within a second; a client without a server
+// gives up after about 9 s.
+const int kLeaseWithinMs = 15000;
+// A panel line's bound, far below one DHCP attempt without a server.
+const int kPanelLineWithinMs = 3000;
 
 QString eth0Address()
 {
@@ -66,6 +75,7 @@ private slots:
 
     void dhcpGetsALease();
     void dhcpAgainReplacesTheClient();
+    void dhcpWithoutServerHoldsNothing();
     void stalePidFileSparesOtherProcess();
     void manualValues();
     void manualRefused_data();
@@ -110,7 +120,7 @@ void TestSetNetworkConfig::dhcpGetsALease()
     SetNetwork worker;
     QSignalSpy answer(&worker, &SetNetwork::sigSetWirelineAutoFinish);
     worker.configNetworkAuto(kWiredMode);
-    QCOMPARE(answer.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.count(), 1, kLeaseWithinMs);
     const QStringList values = answer.at(0).at(0).toStringList();
     QVERIFY(answer.at(0).at(1).toBool());
     QVERIFY2(values.value(0).startsWith(QLatin1String("192.168.77.1")) && values.value(0) != "192.168.77.1",
@@ -132,6 +142,47 @@ void TestSetNetworkConfig::dhcpAgainReplacesTheClient()
     QTRY_VERIFY((second = clientPid()) != first && second > 0);
     QVERIFY2(second > 0 && second != first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
     QCOMPARE(udhcpcCount(), 1);
+}
+
+// wlan0 here is a veth without a DHCP server: its attempt lasts about 9 s.
+// Meanwhile the worker, in its own thread as on the box, sends a panel line
+// at once, and eth0 (asked for after wlan0) gets its lease and answers first.
+void TestSetNetworkConfig::dhcpWithoutServerHoldsNothing()
+{
+    QCOMPARE(sandbox::shell(
+                 QStringLiteral("ip link add wlan0 type veth peer name wlan0x && ip link set wlan0x up")),
+             0);
+    auto dropWlan = qScopeGuard([] {
+        PidFileProcess::stop(QStringLiteral("/var/run/udhcpc.wlan0.pid"), QStringLiteral("udhcpc"));
+        sandbox::shell(QStringLiteral("ip link del wlan0 2>/dev/null"));
+    });
+    int panel[2] = {-1, -1};
+    QCOMPARE(::pipe(panel), 0);
+    tcfd = panel[1];
+    auto* worker = new SetNetwork;
+    tcfd = -1;
+    QThread thread;
+    worker->moveToThread(&thread);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    thread.start();
+    auto endThread = qScopeGuard([&] {
+        thread.quit();
+        thread.wait();
+        ::close(panel[0]);
+        ::close(panel[1]);
+    });
+    QueuedSpy wired(worker, &SetNetwork::sigSetWirelineAutoFinish);
+    QueuedSpy wireless(worker, &SetNetwork::sigSetWirelessAutoFinish);
+    QMetaObject::invokeMethod(worker, "configNetworkAuto", Qt::QueuedConnection, Q_ARG(int, kWirelessMode));
+    QMetaObject::invokeMethod(worker, "configNetworkAuto", Qt::QueuedConnection, Q_ARG(int, kWiredMode));
+    QMetaObject::invokeMethod(worker, "slotSet_HW_Volumn", Qt::QueuedConnection, Q_ARG(int, 21));
+    const QByteArray line("\n\nsetVol(21)\n\n");
+    QCOMPARE(readBytes(panel[0], line.size(), kPanelLineWithinMs), line);
+    QVERIFY(wired.waitForCount(1, kLeaseWithinMs));
+    QCOMPARE(wireless.count(), 0);
+    QVERIFY(wired.calls().first().at(1).toBool());
+    QVERIFY(wireless.waitForCount(1, kLeaseWithinMs));
+    QVERIFY(!wireless.calls().first().at(1).toBool());
 }
 
 // A pid file left behind names a process that is not the DHCP client: it
@@ -224,8 +275,8 @@ void TestSetNetworkConfig::dhcpRequestIsExact()
     worker.configNetworkManual(kWiredMode, ipaddr, true, manual(QStringLiteral("192.168.77.62")));
     QCOMPARE(answer.count(), dhcp ? 0 : 1);
     if (dhcp) {
-        QVERIFY(eth0Address().startsWith(QLatin1String("192.168.77.1")));
-        QCOMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.1 dev eth0"));
+        QTRY_VERIFY_WITH_TIMEOUT(eth0Address().startsWith(QLatin1String("192.168.77.1")), kLeaseWithinMs);
+        QTRY_COMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.1 dev eth0"));
     } else {
         QCOMPARE(eth0Address(), QStringLiteral("192.168.77.62"));
         QCOMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.254 dev eth0"));
@@ -255,7 +306,7 @@ void TestSetNetworkConfig::switchedOffInterfaceGoesDown()
     QCOMPARE(clientPid(), 0);
     QVERIFY(!shellOutput(QStringLiteral("ip -o link show eth0")).contains(QLatin1String(",UP")));
     worker.configNetworkAuto(kWiredMode);
-    QVERIFY(eth0Address().startsWith(QLatin1String("192.168.77.1")));
+    QTRY_VERIFY_WITH_TIMEOUT(eth0Address().startsWith(QLatin1String("192.168.77.1")), kLeaseWithinMs);
 }
 
 void TestSetNetworkConfig::accessPointStarts()
