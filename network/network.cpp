@@ -134,10 +134,10 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
     connectWorker();
     widgetWireless = ui->widgetWireless;
     widgetWireline = ui->widgetWireline;
-    startingUp = true;
+    automaticApply = true;
     slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
     slotBtnWirelineSW(ui->btnWirelineSW->isChecked());
-    startingUp = false;
+    automaticApply = false;
     restoreAccessPoint();
 }
 
@@ -357,7 +357,7 @@ void NetWork::slotBtnApplyNetworkWireless(bool useTips)
     const QString ipaddr = readText(kWirelessIpaddr, str(kWirelessApplyIpaddr));
     if (ui->btnWirelessSW->isChecked()) {
         const bool manual = !ui->btnAutoWireless->isChecked();
-        quietWirelessAnswer = startingUp && !(manual && AddressText::isDhcpRequest(ipaddr));
+        quietWirelessAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
         if (!manual) {
             emit sigsetWirelessAuto(kWirelessMode);
         } else {
@@ -378,7 +378,7 @@ void NetWork::slotBtnApplyNetworkWireline(bool useTips)
     const QString ipaddr = readText(kWiredApplyIpaddr, str(kWiredApplyDefault));
     if (ui->btnWirelineSW->isChecked()) {
         const bool manual = !ui->btnAutoWireline->isChecked();
-        quietWirelineAnswer = startingUp && !(manual && AddressText::isDhcpRequest(ipaddr));
+        quietWirelineAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
         if (!manual) {
             emit sigsetWirelineAuto(kWiredMode);
         } else {
@@ -423,6 +423,17 @@ void NetWork::slotBtnWirelineSW(bool checked)
 }
 
 // --------------------------------------------------------------- answers
+
+// An apply the page starts by itself (at start-up, on a change of the Wi-Fi
+// link, after the access point failed) answers without a result box: the
+// box is for what the user started on the page.
+void NetWork::applyAutomatically(const std::function<void()>& apply)
+{
+    const bool outer = automaticApply;
+    automaticApply = true;
+    apply();
+    automaticApply = outer;
+}
 
 void NetWork::showResult(const QString& text, bool& quiet)
 {
@@ -518,7 +529,7 @@ void NetWork::slotCheckWirelessStatus()
         showResult(tr("Not Connected"), shown);
         return;
     }
-    slotBtnWirelessSW(true);
+    applyAutomatically([this] { slotBtnWirelessSW(true); });
     ui->btnNetwork->setText(tr("Connected"));
     showResult(tr("Connected"), shown);
     currentSsid.clear();
@@ -530,7 +541,7 @@ void NetWork::slotHandleWirelessStatus(QString ssid, QString)
         ui->btnNetwork->setText(tr("Not Connected"));
         currentSsid.clear();
     } else if (ssid != currentSsid) {
-        slotBtnWirelessSW(true);
+        applyAutomatically([this] { slotBtnWirelessSW(true); });
         ui->btnNetwork->setText(ssid);
         currentSsid = ssid;
     }
@@ -657,7 +668,7 @@ void NetWork::slotAccessPointFinish(bool started)
         ConfigWriter writer;
         writer.settings.setValue(str(kWirelessAp), apEnabled);
     }
-    Enable_AP();
+    applyAutomatically([this] { Enable_AP(); });
 }
 
 void NetWork::Enable_AP()

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class LuranoAp;
 class NewEdit;
 class QPushButton;
@@ -130,12 +132,15 @@ private:
     // The four edits of a section as plain addresses plus the router once
     // more; empty when one of them is not an address.
     QStringList manualValues(const QList<NewEdit*>& edits) const;
-    // Shows the box for an answer, unless the answer is to the configuration
-    // the constructor requested: the start-up configuration is silent.
+    // Shows the box for an answer, unless the answer is to a configuration
+    // the page applied by itself (start-up, Wi-Fi link change): those are
+    // silent.
     void showResult(const QString& text, bool& quiet);
+    void applyAutomatically(const std::function<void()>& apply);
     void retranslate();
 
-    bool startingUp = false;
+    // Set while the page applies a configuration by itself.
+    bool automaticApply = false;
     bool quietWirelessAnswer = false;
     bool quietWirelineAnswer = false;
 };

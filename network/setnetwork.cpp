@@ -472,7 +472,9 @@ void SetNetwork::slot_Setnetwork(bool flag)
     PidFileProcess::stop(QLatin1String(kDhcpServerPidFile), QLatin1String(kDhcpServer));
     run(QStringLiteral("iwconfig wlan0 mode Managed"));
     run(QStringLiteral("ifconfig wlan0 up"));
-    run(QStringLiteral("wpa_supplicant -Dwext -B -iwlan0 -c/opt/zorvik/wps.conf"));
+    // wpa_supplicant writes its configuration (pass phrases) with the umask
+    // it was started with.
+    run(QStringLiteral("umask 077; wpa_supplicant -Dwext -B -iwlan0 -c/opt/zorvik/wps.conf"));
     if (!flag)
         run(QStringLiteral("ifconfig wlan0 down"));
 }

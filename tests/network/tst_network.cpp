@@ -2,6 +2,8 @@
 #include "common/messagebox.h"
 #include "network/network.h"
 #include "network/pidfileprocess.h"
+#include "network/setnetwork.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 #include "ui_network.h"
 
@@ -86,6 +88,7 @@ private slots:
     void typedAddressRefused_data();
     void typedAddressRefused();
     void switchOffWithoutApplyIsNotStored();
+    void automaticApplyShowsNoBox();
     void apPassphraseLength_data();
     void apPassphraseLength();
     void apGatewayChangeSetsRange();
@@ -242,6 +245,23 @@ void TestNetWork::switchOffWithoutApplyIsNotStored()
     QCOMPARE(page->ui->btnWirelineSW->text(), QStringLiteral("status: disable"));
     QTRY_VERIFY(!sandbox::shellOutput(QStringLiteral("ip -o link show eth0")).contains(QLatin1String(",UP")));
     QCOMPARE(setting("wireline_enable").toBool(), true);
+}
+
+// A change of the Wi-Fi link seen by the status poll applies the wireless
+// section again by itself: its answer shows no box (the user may be on
+// another page). The same apply by the page's button shows it.
+void TestNetWork::automaticApplyShowsNoBox()
+{
+    auto page = makePage();
+    waitForStartAnswer();
+    BoxWatch boxes;
+    QueuedSpy answers(page->setNetwork, &SetNetwork::sigSetWirelessAutoFinish);
+    page->slotHandleWirelessStatus(QStringLiteral("Home"), QString());
+    QVERIFY(answers.waitForCount(1, kAnswerTimeoutMs));
+    QVERIFY(answers.staysQuiet(200));
+    QCOMPARE(boxes.texts, QStringList());
+    page->ui->btnNetWorkApplyWireless->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"Wireless Configurate Failed"}, kAnswerTimeoutMs);
 }
 
 void TestNetWork::apPassphraseLength_data()

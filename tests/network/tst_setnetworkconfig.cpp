@@ -89,6 +89,7 @@ private slots:
     void dhcpRangeScript_data();
     void dhcpRangeScript();
     void accessPointWithoutInterface();
+    void wifiClientStartsPrivate();
 
 private:
     QByteArray standinCalls() const { return sandbox::readBytes(QLatin1String(kStandinLog)); }
@@ -370,6 +371,18 @@ void TestSetNetworkConfig::accessPointWithoutInterface()
     QCOMPARE(answer.count(), 1);
     QCOMPARE(answer.at(0).at(0).toBool(), false);
     QVERIFY(!standinCalls().contains("'start'"));
+}
+
+// Back from the access point the Wi-Fi client starts under umask 077, so
+// that the configuration it saves (pass phrases) is its owner's only.
+void TestSetNetworkConfig::wifiClientStartsPrivate()
+{
+    const QString fake = QStringLiteral("/usr/local/sbin/wpa_supplicant");
+    QVERIFY(sandbox::writeFile(fake, "#!/bin/sh\numask >/run/wpa-umask\n", 0755));
+    auto dropFake = qScopeGuard([fake] { QFile::remove(fake); });
+    SetNetwork worker;
+    worker.slot_Setnetwork(true);
+    QCOMPARE(readFile(QStringLiteral("/run/wpa-umask")).trimmed(), QStringLiteral("0077"));
 }
 
 QTEST_GUILESS_MAIN(TestSetNetworkConfig)
