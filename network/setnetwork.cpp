@@ -139,8 +139,13 @@ SetNetwork::SetNetwork(QObject* parent) : QObject(parent), fd(tcfd)
     makeWritesNonBlocking(fd);
 }
 
-// The descriptor is shared with the front-panel reader and stays open.
-SetNetwork::~SetNetwork() = default;
+// The descriptor is shared with the front-panel reader and stays open. A
+// DHCP attempt still running ends with the worker, unanswered.
+SetNetwork::~SetNetwork()
+{
+    for (const QString& ifname : dhcpAttempts.keys())
+        endDhcpAttempt(ifname);
+}
 
 void SetNetwork::opentty()
 {
@@ -314,7 +319,8 @@ void SetNetwork::endDhcpAttempt(const QString& ifname)
 // gone into the background: about 9 s without a server) runs beside this
 // thread's event loop, so that the panel's lines and the other interface's
 // configuration never wait for it.
-void SetNetwork::startDhcpClient(const char* ifname, const std::function<void()>& done)
+void SetNetwork::startDhcpClient(const char* ifname, const QString& prelude,
+                                 const std::function<void()>& done)
 {
     const QString name = QLatin1String(ifname);
     const QString pidFile = dhcpClientPidFile(ifname);
@@ -338,24 +344,26 @@ void SetNetwork::startDhcpClient(const char* ifname, const std::function<void()>
         if (error == QProcess::FailedToStart)
             ended();
     });
-    attempt->start(QStringLiteral("/bin/sh"),
-                   {QStringLiteral("-c"), QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, name)});
+    attempt->start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), prelude + QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, name)});
 }
 
+// The interface's own commands run in the attempt's shell too: nothing of
+// the attempt holds this thread.
 void SetNetwork::configNetworkAuto(int networkMode)
 {
     if (networkMode == kWirelessMode) {
-        run(QStringLiteral("iwconfig wlan0 mode Managed"));
-        bringUp(kWirelessInterface);
-        startDhcpClient(kWirelessInterface, [this] {
-            QStringList list;
-            const bool result = slotGetNetworkWireless(list);
-            emit sigSetWirelessAutoFinish(list, result);
-        });
+        startDhcpClient(kWirelessInterface,
+                        QStringLiteral("iwconfig wlan0 mode Managed; ") + bringUpCommand(kWirelessInterface),
+                        [this] {
+                            QStringList list;
+                            const bool result = slotGetNetworkWireless(list);
+                            emit sigSetWirelessAutoFinish(list, result);
+                        });
     } else if (networkMode == kWiredMode) {
         // The switch may have taken the interface down.
-        bringUp(kWiredInterface);
-        startDhcpClient(kWiredInterface, [this] {
+        startDhcpClient(kWiredInterface, bringUpCommand(kWiredInterface), [this] {
             QStringList list;
             const bool result = slotGetNetworkWireline(list);
             emit sigSetWirelineAutoFinish(list, result);
@@ -371,7 +379,7 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
     if (networkMode == kWiredMode) {
         bringUp(kWiredInterface);
         if (dhcp) {
-            startDhcpClient(kWiredInterface, nullptr);
+            startDhcpClient(kWiredInterface, QString(), nullptr);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWiredInterface), QLatin1String(kDhcpClient));
@@ -383,7 +391,7 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
         emit sigSetWirelineManualFinish(applied);
     } else if (networkMode == kWirelessMode) {
         if (dhcp) {
-            startDhcpClient(kWirelessInterface, nullptr);
+            startDhcpClient(kWirelessInterface, QString(), nullptr);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWirelessInterface), QLatin1String(kDhcpClient));
@@ -406,16 +414,18 @@ bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values
     }
     // Each step must succeed; a failed one puts back what was there.
     const InterfaceSnapshot before = InterfaceSnapshot::take(ifname);
-    bool applied = run(QStringLiteral("ifconfig %1 %2 netmask %3")
-                           .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
-                                CCommon::shellQuote(plain.at(kNetmaskEntry)))) == 0;
-    if (applied && !routeAfterAddress.isEmpty())
-        applied = run(routeAfterAddress) == 0;
+    // One shell for the address and, in a manual configuration, the route
+    // after it: its status is the first failed step's.
+    QString cmd = QStringLiteral("ifconfig %1 %2 netmask %3")
+                      .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
+                           CCommon::shellQuote(plain.at(kNetmaskEntry)));
+    if (!routeAfterAddress.isEmpty())
+        cmd += QStringLiteral(" && { %1; }").arg(routeAfterAddress);
+    const bool applied = run(cmd) == 0;
     if (!applied) {
         std::printf("%s: the manual values were not taken; the previous ones are back\n", ifname);
         std::fflush(stdout);
-        for (const QString& cmd : before.restoreCommands())
-            run(cmd);
+        run(before.restoreCommands().join(QStringLiteral("; ")));
         return false;
     }
     if (!ResolverFile::write(plain.at(kDnsEntry)))
@@ -439,8 +449,14 @@ QString SetNetwork::defaultRouteCommand(const QStringList& values)
 
 void SetNetwork::bringUp(const char* ifname)
 {
-    if (!interfaceIsUp(ifname))
-        run(QStringLiteral("ifconfig %1 up").arg(QLatin1String(ifname)));
+    const QString cmd = bringUpCommand(ifname);
+    if (!cmd.isEmpty())
+        run(cmd);
+}
+
+QString SetNetwork::bringUpCommand(const char* ifname)
+{
+    return interfaceIsUp(ifname) ? QString() : QStringLiteral("ifconfig %1 up; ").arg(QLatin1String(ifname));
 }
 
 int SetNetwork::slotSetNetworkWireless(QStringList& m_list)

@@ -122,10 +122,11 @@ private:
     // Address, netmask, gateway and DNS server of ifname; empty when the
     // interface has no address.
     QStringList readInterfaceValues(const char* ifname) const;
-    // Stops the DHCP client of ifname and starts a new one without waiting
-    // for it; done runs in this thread once its foreground part has ended
-    // (a lease, or given up), unless a newer attempt replaced it.
-    void startDhcpClient(const char* ifname, const std::function<void()>& done);
+    // Stops the DHCP client of ifname and starts a new one after the shell
+    // commands prelude, without waiting for them; done runs in this thread
+    // once the client's foreground part has ended (a lease, or given up),
+    // unless a newer attempt replaced it.
+    void startDhcpClient(const char* ifname, const QString& prelude, const std::function<void()>& done);
     void endDhcpAttempt(const QString& ifname);
     // Sets address and netmask of ifname and the resolver file from the
     // manual values; false, nothing done, when a value is not an address.
@@ -135,6 +136,8 @@ private:
     static QString defaultRouteCommand(const QStringList& values);
     // "ifconfig IF up" when the interface is down.
     static void bringUp(const char* ifname);
+    // The same as shell commands ending in "; ", or empty when it is up.
+    static QString bringUpCommand(const char* ifname);
 
     QString wireless_ip;
     QString wireline_ip;
