@@ -700,7 +700,8 @@ void NetWork::Enable_AP()
     emit sigSetWireless(ui->btnWirelessSW->isChecked());
     ui->btnAP->setText(tr("AP:disable"));
     loadConfigsWireless();
-    slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
+    // Back to the Wi-Fi client: the page's own re-apply, answered quietly.
+    applyAutomatically([this] { slotBtnWirelessSW(ui->btnWirelessSW->isChecked()); });
 }
 
 void NetWork::IsEnabled_UI(bool on)
