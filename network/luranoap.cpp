@@ -5,6 +5,7 @@
 #include "common/pagestyle.h"
 #include "common/remotefocus.h"
 #include "common/widgetkeyboard.h"
+#include "network/addresstext.h"
 #include "network/wirelesssettings.h"
 #include "network/wpaparse.h"
 
@@ -110,18 +111,27 @@ void LuranoAp::confirmPassword()
 bool LuranoAp::fieldsAccepted()
 {
     const QString ssid = getSsid();
-    if (wpaparse::isValidApField(ssid) && wpaparse::isValidApField(getPassword()) &&
-        wpaparse::isValidSsid(ssid.toUtf8()))
-        return true;
-    QMessageBox box(QMessageBox::Warning, tr("Access Point"),
-                    tr("The network name must be 1 to 32 bytes long, and neither the name nor the pass "
-                       "phrase may hold a comma or a control character."),
-                    QMessageBox::Ok, this);
+    if (!wpaparse::isValidApField(ssid) || !wpaparse::isValidApField(getPassword()) ||
+        !wpaparse::isValidSsid(ssid.toUtf8())) {
+        warn(tr("The network name must be 1 to 32 bytes long, and neither the name nor the pass "
+                "phrase may hold a comma or a control character."));
+        return false;
+    }
+    // The mask lets an incomplete address through ("192.168.3.").
+    if (!AddressText::isValid(getGatewat())) {
+        warn(tr("The gateway must be a whole address, such as 192.168.3.1."));
+        return false;
+    }
+    return true;
+}
+
+void LuranoAp::warn(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Access Point"), text, QMessageBox::Ok, this);
     PageStyle::apply(&box);
     warningBox = &box;
     box.exec();
     warningBox = nullptr;
-    return false;
 }
 
 void LuranoAp::showKeyborad()

@@ -12,7 +12,8 @@ class WidgetKeyboard;
 
 // Edits the name, gateway and pass phrase of the box's own access point.
 // "Okey" refuses a name or pass phrase that the driver's parameter line
-// cannot carry and accepts otherwise; the network page reads the three
+// cannot carry and a gateway that is not a whole address, and accepts
+// otherwise; the network page reads the three
 // values and stores them in its own settings. The dialog writes no file: the
 // Wi-Fi client's pass phrase in the Wi-Fi settings file is not the access
 // point's.
@@ -58,4 +59,5 @@ private slots:
 
 private:
     bool fieldsAccepted();
+    void warn(const QString& text);
 };

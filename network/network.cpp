@@ -13,7 +13,9 @@
 #include "network/addresstext.h"
 #include "network/luranoap.h"
 #include "network/setnetwork.h"
+#include "network/wirelesssettings.h"
 #include "network/wirlessdialog.h"
+#include "network/wpaparse.h"
 #include "ui_luranoap.h"
 
 #include <QEvent>
@@ -28,9 +30,6 @@
 namespace {
 const int kWiredMode = 0;
 const int kWirelessMode = 1;
-// The pass phrase of the access point: WPA's bounds in bytes.
-const int kApKeyShortest = 8;
-const int kApKeyLongest = 64;
 const unsigned long kWorkerStopWaitMs = 5000;
 // After the chooser closed with a choice the link is looked at once a
 // second, 21 times at most.
@@ -73,8 +72,6 @@ const char kDefaultNetmask[] = "255.255.255.0";
 const char kDefaultRouter[] = "192.168.1.1";
 const char kApStartSsid[] = "XXUXH7";
 const char kApDialogSsid[] = "RENKO";
-// The product's default access-point pass phrase.
-const char kApDefaultKey[] = "5917350826";
 const char kApDefaultGateway[] = "192.168.3.1";
 const char kApNetmask[] = "255.255.255.0";
 
@@ -138,10 +135,10 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
     connectWorker();
     widgetWireless = ui->widgetWireless;
     widgetWireline = ui->widgetWireline;
-    startingUp = true;
+    automaticApply = true;
     slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
     slotBtnWirelineSW(ui->btnWirelineSW->isChecked());
-    startingUp = false;
+    automaticApply = false;
     restoreAccessPoint();
 }
 
@@ -229,6 +226,7 @@ void NetWork::connectWorker()
             SLOT(slotSetWirelessManualFinish(bool)));
     connect(setNetwork, SIGNAL(sigSetWirelineManualFinish(bool)), this,
             SLOT(slotSetWirelineManualFinish(bool)));
+    connect(setNetwork, &SetNetwork::sigAccessPointFinish, this, &NetWork::slotAccessPointFinish);
 }
 
 // ------------------------------------------------------------ settings
@@ -344,7 +342,8 @@ QStringList NetWork::manualValues(const QList<NewEdit*>& edits) const
     QStringList values;
     for (NewEdit* edit : edits) {
         const QString address = AddressText::normalized(edit->text());
-        if (address.isEmpty())
+        // A typed 0.0.0.0 is no address for the interface.
+        if (address.isEmpty() || (values.isEmpty() && AddressText::isDhcpRequest(address)))
             return {};
         values << address;
     }
@@ -359,7 +358,7 @@ void NetWork::slotBtnApplyNetworkWireless(bool useTips)
     const QString ipaddr = readText(kWirelessIpaddr, str(kWirelessApplyIpaddr));
     if (ui->btnWirelessSW->isChecked()) {
         const bool manual = !ui->btnAutoWireless->isChecked();
-        quietWirelessAnswer = startingUp && !(manual && AddressText::isDhcpRequest(ipaddr));
+        quietWirelessAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
         if (!manual) {
             emit sigsetWirelessAuto(kWirelessMode);
         } else {
@@ -380,7 +379,7 @@ void NetWork::slotBtnApplyNetworkWireline(bool useTips)
     const QString ipaddr = readText(kWiredApplyIpaddr, str(kWiredApplyDefault));
     if (ui->btnWirelineSW->isChecked()) {
         const bool manual = !ui->btnAutoWireline->isChecked();
-        quietWirelineAnswer = startingUp && !(manual && AddressText::isDhcpRequest(ipaddr));
+        quietWirelineAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
         if (!manual) {
             emit sigsetWirelineAuto(kWiredMode);
         } else {
@@ -425,6 +424,17 @@ void NetWork::slotBtnWirelineSW(bool checked)
 }
 
 // --------------------------------------------------------------- answers
+
+// An apply the page starts by itself (at start-up, on a change of the Wi-Fi
+// link, after the access point failed) answers without a result box: the
+// box is for what the user started on the page.
+void NetWork::applyAutomatically(const std::function<void()>& apply)
+{
+    const bool outer = automaticApply;
+    automaticApply = true;
+    apply();
+    automaticApply = outer;
+}
 
 void NetWork::showResult(const QString& text, bool& quiet)
 {
@@ -520,7 +530,7 @@ void NetWork::slotCheckWirelessStatus()
         showResult(tr("Not Connected"), shown);
         return;
     }
-    slotBtnWirelessSW(true);
+    applyAutomatically([this] { slotBtnWirelessSW(true); });
     ui->btnNetwork->setText(tr("Connected"));
     showResult(tr("Connected"), shown);
     currentSsid.clear();
@@ -532,7 +542,7 @@ void NetWork::slotHandleWirelessStatus(QString ssid, QString)
         ui->btnNetwork->setText(tr("Not Connected"));
         currentSsid.clear();
     } else if (ssid != currentSsid) {
-        slotBtnWirelessSW(true);
+        applyAutomatically([this] { slotBtnWirelessSW(true); });
         ui->btnNetwork->setText(ssid);
         currentSsid = ssid;
     }
@@ -540,11 +550,17 @@ void NetWork::slotHandleWirelessStatus(QString ssid, QString)
 
 // ---------------------------------------------------------- access point
 
+// A stored name or key that the driver's parameter line cannot carry is
+// refused as in the dialog: the access point stays off.
 void NetWork::restoreAccessPoint()
 {
-    emit sigConfigureAccessPoint(readText(kWirelessSsid, str(kApStartSsid)),
-                                 readText(kWirelessApPassword, str(kApDefaultKey)));
-    apEnabled = readFlag(kWirelessAp, 0);
+    const QString ssid = readText(kWirelessSsid, str(kApStartSsid));
+    const QString key = readText(kWirelessApPassword, WirelessSettings::defaultApPassPhrase());
+    const bool usable = wpaparse::isValidSsid(ssid.toUtf8()) && wpaparse::isValidApField(ssid) &&
+                        wpaparse::isValidApField(key);
+    if (usable)
+        emit sigConfigureAccessPoint(ssid, key);
+    apEnabled = usable && readFlag(kWirelessAp, 0);
     if (apEnabled) {
         emit sigStopAccessPointServer();
         Enable_AP();
@@ -597,20 +613,30 @@ void NetWork::runApDialog()
     apDialog = nullptr;
 }
 
-bool NetWork::acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway)
+void NetWork::warnAp(const QString& title, const QString& text)
 {
-    const int length = typedPassword.toLocal8Bit().size();
-    if (length < kApKeyShortest || length > kApKeyLongest) {
-        QMessageBox box(QMessageBox::Warning, tr("WPA Pre-Shared Key Error"),
-                        tr("WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK"),
-                        QMessageBox::Ok, this);
-        box.setDefaultButton(QMessageBox::Ok);
-        apMessageBox = &box;
-        box.exec();
-        apMessageBox = nullptr;
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.setDefaultButton(QMessageBox::Ok);
+    apMessageBox = &box;
+    box.exec();
+    apMessageBox = nullptr;
+}
+
+// The key is taken as typed: WPA2 takes 8-63 printable ASCII characters or
+// 64 hex digits, and the driver's line no comma or control character.
+bool NetWork::acceptApValues(const QString& ssid, const QString& password, const QString& typedGateway)
+{
+    if (!wpaparse::isValidKey(password) || !wpaparse::isValidApField(password) ||
+        !wpaparse::isValidApField(ssid)) {
+        warnAp(tr("WPA Pre-Shared Key Error"),
+               tr("WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK"));
         return false;
     }
-    const QString password = typedPassword.trimmed();
+    const QString gateway = AddressText::normalized(typedGateway);
+    if (gateway.isEmpty()) {
+        warnAp(tr("Access Point"), tr("The gateway must be a whole address, such as 192.168.3.1."));
+        return false;
+    }
     const QString storedSsid = readText(kWirelessSsid, str(kApDialogSsid));
     const QString storedPassword = readText(kWirelessApPassword, QString());
     const QString storedGateway = readText(kWirelessGateway, str(kApDefaultGateway));
@@ -632,11 +658,25 @@ bool NetWork::acceptApValues(const QString& ssid, const QString& typedPassword, 
     return true;
 }
 
+// The worker's answer to a start: one that failed switches the access point
+// off again, on the page and in the settings.
+void NetWork::slotAccessPointFinish(bool started)
+{
+    if (started || !apEnabled)
+        return;
+    apEnabled = false;
+    {
+        ConfigWriter writer;
+        writer.settings.setValue(str(kWirelessAp), apEnabled);
+    }
+    applyAutomatically([this] { Enable_AP(); });
+}
+
 void NetWork::Enable_AP()
 {
     if (apEnabled) {
         const QString ipaddr = readText(kWirelessIpaddr, str(kWirelessApplyIpaddr));
-        const QString gateway = readText(kWirelessGateway, str(kApDefaultGateway));
+        const QString gateway = AddressText::normalized(readText(kWirelessGateway, str(kApDefaultGateway)));
         IsEnabled_UI(false);
         ui->btnAP->setText(tr("AP:enable"));
         ui->edtIpaddrWireless->setText(gateway);
@@ -661,7 +701,8 @@ void NetWork::Enable_AP()
     emit sigSetWireless(ui->btnWirelessSW->isChecked());
     ui->btnAP->setText(tr("AP:disable"));
     loadConfigsWireless();
-    slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
+    // Back to the Wi-Fi client: the page's own re-apply, answered quietly.
+    applyAutomatically([this] { slotBtnWirelessSW(ui->btnWirelessSW->isChecked()); });
 }
 
 void NetWork::IsEnabled_UI(bool on)

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class LuranoAp;
 class NewEdit;
 class QPushButton;
@@ -55,12 +57,14 @@ public:
     static QWidget* widgetWireless;
     static QWidget* widgetWireline;
 
-    // The values of a confirmed access-point dialog: name, pass phrase as
-    // typed (blanks count for its length) and gateway. A pass phrase of
-    // fewer than 8 or more than 64 bytes is refused with the warning box
+    // The values of a confirmed access-point dialog: name, pass phrase and
+    // gateway as typed. A pass phrase WPA2 does not take (checked as typed,
+    // never trimmed), a name or key the driver's line cannot carry, or a
+    // gateway that is not a whole address is refused with a warning box
     // (false, nothing stored); otherwise what changed is stored and handed
-    // on, and the access point is switched on.
-    bool acceptApValues(const QString& ssid, const QString& typedPassword, const QString& gateway);
+    // on (the gateway without leading zeros), and the access point is
+    // switched on. It stays on only when the worker reports it started.
+    bool acceptApValues(const QString& ssid, const QString& password, const QString& typedGateway);
 
     // For the remote: a section's entries in its walking order, and the
     // section itself (wireless, else wired).
@@ -111,6 +115,7 @@ public slots:
     void slotEnable_AP();
     void Enable_AP();
     void IsEnabled_UI(bool on);
+    void slotAccessPointFinish(bool started);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,6 +129,7 @@ private:
     void restoreAccessPoint();
     void makeChooser();
     void runApDialog();
+    void warnAp(const QString& title, const QString& text);
     void setModeWireless(bool manual);
     void setModeWireline(bool manual);
     void setEditsMode(QWidget* section, bool manual);
@@ -131,12 +137,15 @@ private:
     // The four edits of a section as plain addresses plus the router once
     // more; empty when one of them is not an address.
     QStringList manualValues(const QList<NewEdit*>& edits) const;
-    // Shows the box for an answer, unless the answer is to the configuration
-    // the constructor requested: the start-up configuration is silent.
+    // Shows the box for an answer, unless the answer is to a configuration
+    // the page applied by itself (start-up, Wi-Fi link change): those are
+    // silent.
     void showResult(const QString& text, bool& quiet);
+    void applyAutomatically(const std::function<void()>& apply);
     void retranslate();
 
-    bool startingUp = false;
+    // Set while the page applies a configuration by itself.
+    bool automaticApply = false;
     bool quietWirelessAnswer = false;
     bool quietWirelineAnswer = false;
 };

@@ -54,10 +54,15 @@ QString PasswordDialog::getPassword() const
 
 void PasswordDialog::getPassword(const QString& ssid)
 {
+    getPassword(ssid.toUtf8());
+}
+
+void PasswordDialog::getPassword(const QByteArray& ssid)
+{
     QFile file(QString::fromLatin1(WirlessDialog::kConfigFile));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString stored = wpaparse::storedPassPhrase(file.readAll(), ssid.toUtf8());
+    const QString stored = wpaparse::storedPassPhrase(file.readAll(), ssid);
     if (!stored.isNull())
         ui->edtPassword->setText(stored);
 }

@@ -27,6 +27,8 @@ public:
     // Pre-fills the pass phrase stored for the network named ssid in
     // wpa_supplicant's configuration file, if there is one.
     void getPassword(const QString& ssid);
+    // The same for the name's bytes (a name need not be UTF-8).
+    void getPassword(const QByteArray& ssid);
     // Stores `macaddr`.
     void setMacAddress(const QString& mac);
 

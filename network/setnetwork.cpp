@@ -2,17 +2,21 @@
 
 #include "common/audiooutputs.h"
 #include "common/ccommon.h"
+#include "common/childqprocess.h"
 #include "common/frontpanelport.h"
 #include "common/globals.h"
 #include "common/mountlist.h"
 #include "common/panelprotocol.h"
 #include "network/addresstext.h"
+#include "network/interfacesnapshot.h"
 #include "network/netinterface.h"
 #include "network/pidfileprocess.h"
 #include "network/resolverfile.h"
 
+#include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -40,6 +44,8 @@ bool interfaceIsUp(const char* ifname)
 // How long a write waits for a descriptor that is not ready to take more
 // bytes before the line is given up. Any progress starts the wait anew.
 constexpr int kPortReadyWaitMs = 2000;
+// How long a DHCP attempt that a newer one replaces may take to end.
+constexpr int kDhcpAttemptEndWaitMs = 1000;
 // Buffers handed to the interface reads.
 constexpr int kInterfaceTextSize = 128;
 
@@ -81,19 +87,14 @@ int run(const QString& cmd)
     return CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null"));
 }
 
-// The same for a command line the shell puts in the background.
-void runInBackground(const QString& cmd)
-{
-    CCommon::sysCmd(cmd + QStringLiteral(" >/dev/null 2>&1 &"));
-}
-
-// The manual values as plain addresses, or empty when one is not an address.
+// The manual values as plain addresses, or empty when one is not an address
+// or the interface's own address is 0.0.0.0 (no address at all).
 QStringList normalizedValues(const QStringList& values)
 {
     QStringList plain;
     for (int i = 0; i < kManualEntries; ++i) {
         const QString address = AddressText::normalized(values.value(i));
-        if (address.isEmpty())
+        if (address.isEmpty() || (i == kAddressEntry && AddressText::isDhcpRequest(address)))
             return {};
         plain << address;
     }
@@ -139,8 +140,13 @@ SetNetwork::SetNetwork(QObject* parent) : QObject(parent), fd(tcfd)
     makeWritesNonBlocking(fd);
 }
 
-// The descriptor is shared with the front-panel reader and stays open.
-SetNetwork::~SetNetwork() = default;
+// The descriptor is shared with the front-panel reader and stays open. A
+// DHCP attempt still running ends with the worker, unanswered.
+SetNetwork::~SetNetwork()
+{
+    for (const QString& ifname : dhcpAttempts.keys())
+        endDhcpAttempt(ifname);
+}
 
 void SetNetwork::opentty()
 {
@@ -295,32 +301,74 @@ void SetNetwork::slot_SendWirelineIp(bool flag)
 
 // ------------------------------------------------------- configurations
 
-void SetNetwork::startDhcpClient(const char* ifname, bool background)
+// A newer attempt replaces one still running: the older one's client ends
+// (before it can go into the background) and its end is no answer.
+void SetNetwork::endDhcpAttempt(const QString& ifname)
 {
-    const QString pidFile = dhcpClientPidFile(ifname);
-    PidFileProcess::stop(pidFile, QLatin1String(kDhcpClient));
-    const QString cmd = QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, QLatin1String(ifname));
-    if (background)
-        runInBackground(cmd);
-    else
-        run(cmd);
+    QProcess* older = dhcpAttempts.take(ifname);
+    if (!older)
+        return;
+    disconnect(older, nullptr, this, nullptr);
+    if (older->state() != QProcess::NotRunning) {
+        ::kill(-static_cast<pid_t>(older->processId()), SIGTERM);
+        older->waitForFinished(kDhcpAttemptEndWaitMs);
+    }
+    older->deleteLater();
 }
 
+// The client's foreground part (until it has a lease, or has given up and
+// gone into the background: about 9 s without a server) runs beside this
+// thread's event loop, so that the panel's lines and the other interface's
+// configuration never wait for it.
+void SetNetwork::startDhcpClient(const char* ifname, const QString& prelude,
+                                 const std::function<void()>& done)
+{
+    const QString name = QLatin1String(ifname);
+    const QString pidFile = dhcpClientPidFile(ifname);
+    endDhcpAttempt(name);
+    PidFileProcess::stop(pidFile, QLatin1String(kDhcpClient));
+    auto* attempt = new ChildQProcess(this);
+    attempt->setOwnProcessGroup(true);
+    attempt->setStandardOutputFile(QProcess::nullDevice());
+    attempt->setStandardErrorFile(QProcess::nullDevice());
+    dhcpAttempts.insert(name, attempt);
+    const auto ended = [this, name, attempt, done] {
+        if (dhcpAttempts.value(name) != attempt)
+            return;
+        dhcpAttempts.remove(name);
+        attempt->deleteLater();
+        if (done)
+            done();
+    };
+    connect(attempt, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, ended);
+    connect(attempt, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended();
+    });
+    attempt->start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), prelude + QStringLiteral("udhcpc -R -b -p %1 -i %2 ").arg(pidFile, name)});
+}
+
+// The interface's own commands run in the attempt's shell too: nothing of
+// the attempt holds this thread.
 void SetNetwork::configNetworkAuto(int networkMode)
 {
-    QStringList list;
     if (networkMode == kWirelessMode) {
-        run(QStringLiteral("iwconfig wlan0 mode Managed"));
-        bringUp(kWirelessInterface);
-        startDhcpClient(kWirelessInterface, false);
-        const bool result = slotGetNetworkWireless(list);
-        emit sigSetWirelessAutoFinish(list, result);
+        startDhcpClient(kWirelessInterface,
+                        QStringLiteral("iwconfig wlan0 mode Managed; ") + bringUpCommand(kWirelessInterface),
+                        [this] {
+                            QStringList list;
+                            const bool result = slotGetNetworkWireless(list);
+                            emit sigSetWirelessAutoFinish(list, result);
+                        });
     } else if (networkMode == kWiredMode) {
         // The switch may have taken the interface down.
-        bringUp(kWiredInterface);
-        startDhcpClient(kWiredInterface, false);
-        const bool result = slotGetNetworkWireline(list);
-        emit sigSetWirelineAutoFinish(list, result);
+        startDhcpClient(kWiredInterface, bringUpCommand(kWiredInterface), [this] {
+            QStringList list;
+            const bool result = slotGetNetworkWireline(list);
+            emit sigSetWirelineAutoFinish(list, result);
+        });
     }
 }
 
@@ -332,7 +380,7 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
     if (networkMode == kWiredMode) {
         bringUp(kWiredInterface);
         if (dhcp) {
-            startDhcpClient(kWiredInterface, false);
+            startDhcpClient(kWiredInterface, QString(), nullptr);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWiredInterface), QLatin1String(kDhcpClient));
@@ -344,7 +392,7 @@ void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStr
         emit sigSetWirelineManualFinish(applied);
     } else if (networkMode == kWirelessMode) {
         if (dhcp) {
-            startDhcpClient(kWirelessInterface, true);
+            startDhcpClient(kWirelessInterface, QString(), nullptr);
             return;
         }
         PidFileProcess::stop(dhcpClientPidFile(kWirelessInterface), QLatin1String(kDhcpClient));
@@ -365,16 +413,25 @@ bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values
         std::fflush(stdout);
         return false;
     }
-    if (!ResolverFile::write(plain.at(kDnsEntry)))
-        std::puts("the resolver file could not be written");
-    std::fflush(stdout);
-    // One shell for the address and, in a manual configuration, the route.
+    // Each step must succeed; a failed one puts back what was there.
+    const InterfaceSnapshot before = InterfaceSnapshot::take(ifname);
+    // One shell for the address and, in a manual configuration, the route
+    // after it: its status is the first failed step's.
     QString cmd = QStringLiteral("ifconfig %1 %2 netmask %3")
                       .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
                            CCommon::shellQuote(plain.at(kNetmaskEntry)));
     if (!routeAfterAddress.isEmpty())
-        cmd += QStringLiteral("; ") + routeAfterAddress;
-    run(cmd);
+        cmd += QStringLiteral(" && { %1; }").arg(routeAfterAddress);
+    const bool applied = run(cmd) == 0;
+    if (!applied) {
+        std::printf("%s: the manual values were not taken; the previous ones are back\n", ifname);
+        std::fflush(stdout);
+        run(before.restoreCommands().join(QStringLiteral("; ")));
+        return false;
+    }
+    if (!ResolverFile::write(plain.at(kDnsEntry)))
+        std::puts("the resolver file could not be written");
+    std::fflush(stdout);
     return true;
 }
 
@@ -393,8 +450,14 @@ QString SetNetwork::defaultRouteCommand(const QStringList& values)
 
 void SetNetwork::bringUp(const char* ifname)
 {
-    if (!interfaceIsUp(ifname))
-        run(QStringLiteral("ifconfig %1 up").arg(QLatin1String(ifname)));
+    const QString cmd = bringUpCommand(ifname);
+    if (!cmd.isEmpty())
+        run(cmd);
+}
+
+QString SetNetwork::bringUpCommand(const char* ifname)
+{
+    return interfaceIsUp(ifname) ? QString() : QStringLiteral("ifconfig %1 up; ").arg(QLatin1String(ifname));
 }
 
 int SetNetwork::slotSetNetworkWireless(QStringList& m_list)
@@ -426,7 +489,9 @@ void SetNetwork::slot_Setnetwork(bool flag)
     PidFileProcess::stop(QLatin1String(kDhcpServerPidFile), QLatin1String(kDhcpServer));
     run(QStringLiteral("iwconfig wlan0 mode Managed"));
     run(QStringLiteral("ifconfig wlan0 up"));
-    run(QStringLiteral("wpa_supplicant -Dwext -B -iwlan0 -c/opt/zorvik/wps.conf"));
+    // wpa_supplicant writes its configuration (pass phrases) with the umask
+    // it was started with.
+    run(QStringLiteral("umask 077; wpa_supplicant -Dwext -B -iwlan0 -c/opt/zorvik/wps.conf"));
     if (!flag)
         run(QStringLiteral("ifconfig wlan0 down"));
 }
@@ -437,20 +502,29 @@ void SetNetwork::slot_SetnetworkAP(int, QString, bool, QStringList m_list)
     if (address.isEmpty()) {
         std::puts("access point: its address is not an address");
         std::fflush(stdout);
+        emit sigAccessPointFinish(false);
         return;
     }
     run(QStringLiteral("wpa_cli -iwlan0 term"));
     run(QStringLiteral("ifconfig wlan0 0.0.0.0 "));
+    int status = -1;
     CCommon::sysCmdReturnStdOutPut(QStringLiteral("ifconfig %1 %2 netmask %3 up")
                                        .arg(QLatin1String(kAccessPointInterface),
-                                            CCommon::shellQuote(address),
-                                            QLatin1String(kAccessPointNetmask)));
+                                            CCommon::shellQuote(address), QLatin1String(kAccessPointNetmask)),
+                                   &status);
+    if (status != 0) {
+        std::puts("access point: its interface did not take the address");
+        std::fflush(stdout);
+        emit sigAccessPointFinish(false);
+        return;
+    }
     QThread::msleep(kAccessPointSettleMs);
     CCommon::sysCmdReturnStdOutPut(QStringLiteral("iwpriv uap0 start"));
     run(QStringLiteral("iwpriv uap0  bssstart"));
     wireless_ip = address;
     write_port(true, wireless_ip);
     run(QStringLiteral("udhcpd /etc/udhcpd.conf"));
+    emit sigAccessPointFinish(true);
 }
 
 // ------------------------------------------------------ page's commands
@@ -487,8 +561,18 @@ void SetNetwork::slotShutAccessPoint()
 
 void SetNetwork::slotSetDhcpRange(QString gateway, QString first, QString last)
 {
+    QStringList plain;
+    for (const QString& text : {gateway, first, last}) {
+        plain << AddressText::normalized(text);
+        if (plain.last().isEmpty()) {
+            std::printf("access point: %s is not an address\n", qPrintable(text));
+            std::fflush(stdout);
+            return;
+        }
+    }
     run(QStringLiteral("/mpd/setDhcp.sh %1 %2 %3 ")
-            .arg(CCommon::shellQuote(gateway), CCommon::shellQuote(first), CCommon::shellQuote(last)));
+            .arg(CCommon::shellQuote(plain.at(0)), CCommon::shellQuote(plain.at(1)),
+                 CCommon::shellQuote(plain.at(2))));
 }
 
 // Each saved entry: the share search lists its server (the page adds the

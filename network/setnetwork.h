@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+class QProcess;
 
 // The network worker. It lives in a thread of its own and is the one writer
 // of the front-panel serial line: the audio output, the busy text, the volume
@@ -12,7 +17,9 @@
 // interfaces runs in the same thread: DHCP or manual addresses on the wired
 // eth0 (interface 0) and the wireless wlan0 (interface 1), the resolver
 // file, the default route, the access point on uap0 and the return from it
-// to the Wi-Fi client.
+// to the Wi-Fi client. A DHCP attempt never holds the thread: its client
+// runs beside it and answers when it has ended, so a panel line waits for
+// no DHCP server, and the wired interface not for the wireless one.
 class SetNetwork : public QObject
 {
     Q_OBJECT
@@ -64,6 +71,9 @@ signals:
     // Answers to a manual configuration: applied or refused.
     void sigSetWirelessManualFinish(bool flag);
     void sigSetWirelineManualFinish(bool flag);
+    // Answer to an access-point start: whether its interface took the
+    // address and the driver started.
+    void sigAccessPointFinish(bool started);
 
 public slots:
     void slotSetCmd(QString cmd);
@@ -76,6 +86,7 @@ public slots:
     void slot_auto_mount();
 
     // DHCP on interface networkMode (0 eth0, 1 wlan0); other values: nothing.
+    // Answers once the client has a lease or has given up.
     void configNetworkAuto(int networkMode);
     // Manual values m_list {address, netmask, router, DNS server, router},
     // or DHCP when ipaddr is exactly "0.0.0.0". useTips is not used.
@@ -84,7 +95,7 @@ public slots:
     // only when flag (the page's wireless switch) is on.
     void slot_Setnetwork(bool flag);
     // Starts the access point on uap0 with the first entry of m_list as its
-    // own address.
+    // own address; answers with sigAccessPointFinish.
     void slot_SetnetworkAP(int networkMode, QString ipaddr, bool useTips, QStringList m_list);
 
     // The commands of the page's switches, run here rather than in the GUI
@@ -99,7 +110,9 @@ public slots:
     void slotStopAccessPointServer();
     // The access point switched off.
     void slotShutAccessPoint();
-    // The range of the access point's DHCP server (board script).
+    // The range of the access point's DHCP server (board script); the
+    // addresses reach it without leading zeros, and one that is not an
+    // address stops it.
     void slotSetDhcpRange(QString gateway, QString first, QString last);
 
 private:
@@ -109,9 +122,12 @@ private:
     // Address, netmask, gateway and DNS server of ifname; empty when the
     // interface has no address.
     QStringList readInterfaceValues(const char* ifname) const;
-    // Stops the DHCP client of ifname and starts a new one; in the
-    // foreground until it has a lease (or gave up) unless background.
-    void startDhcpClient(const char* ifname, bool background);
+    // Stops the DHCP client of ifname and starts a new one after the shell
+    // commands prelude, without waiting for them; done runs in this thread
+    // once the client's foreground part has ended (a lease, or given up),
+    // unless a newer attempt replaced it.
+    void startDhcpClient(const char* ifname, const QString& prelude, const std::function<void()>& done);
+    void endDhcpAttempt(const QString& ifname);
     // Sets address and netmask of ifname and the resolver file from the
     // manual values; false, nothing done, when a value is not an address.
     bool applyManualValues(const char* ifname, const QStringList& values);
@@ -120,6 +136,8 @@ private:
     static QString defaultRouteCommand(const QStringList& values);
     // "ifconfig IF up" when the interface is down.
     static void bringUp(const char* ifname);
+    // The same as shell commands ending in "; ", or empty when it is up.
+    static QString bringUpCommand(const char* ifname);
 
     QString wireless_ip;
     QString wireline_ip;
@@ -130,4 +148,6 @@ private:
     // Set while a manual configuration runs: the route command that follows
     // the address in the same shell.
     QString routeAfterAddress;
+    // The DHCP attempt running for each interface name.
+    QHash<QString, QProcess*> dhcpAttempts;
 };

@@ -3,6 +3,8 @@ list(APPEND ZORVIK_SOURCES
   network/netinterface.cpp
   network/setnetwork.h
   network/setnetwork.cpp
+  network/interfacesnapshot.h
+  network/interfacesnapshot.cpp
   network/addresstext.h
   network/addresstext.cpp
   network/pidfileprocess.h

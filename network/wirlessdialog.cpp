@@ -38,6 +38,9 @@ const int kMaxStatusIntervalMs = 40000;
 const int kMaxBssIndex = 1000;
 const size_t kStatusBufferSize = 1024;
 const size_t kScanBufferSize = 2048;
+// A "BSS n" reply carries every information element of the network in hex
+// before its name: wpa_supplicant answers with up to 4096 bytes.
+const size_t kBssBufferSize = 8192;
 const size_t kEventBufferSize = 256;
 const size_t kShortReplySize = 10;
 const size_t kListBufferSize = 8192;
@@ -309,7 +312,8 @@ void WirlessDialog::probeAnswered()
 void WirlessDialog::sendProbe()
 {
     static const char kProbe[] = "PING";
-    if (wpa_ctrl_send(controlConnection, kProbe, std::strlen(kProbe)) != 0) {
+    // A full queue (-2) is one more unanswered probe.
+    if (wpa_ctrl_send(controlConnection, kProbe, std::strlen(kProbe)) == -1) {
         // The socket is gone (the daemon ended): open anew when it is back.
         startAnswering();
         closeConnection();
@@ -348,12 +352,12 @@ void WirlessDialog::updateResults()
     request("SCAN", kScanBufferSize);
     scanResults.clear();
     for (int index = 0; index < kMaxBssIndex; ++index) {
-        const QByteArray reply = request("BSS " + QByteArray::number(index), kScanBufferSize - 1);
+        const QByteArray reply = request("BSS " + QByteArray::number(index), kBssBufferSize);
         if (reply.isEmpty() || reply.startsWith("FAIL"))
             return;
-        bool hasBssid = false;
-        scanResults.append(bssRow(reply, &hasBssid));
-        if (!hasBssid)
+        const ScanRow row = parseBss(reply);
+        scanResults.append(row);
+        if (!row.hasBssid)
             return;
     }
 }
@@ -374,9 +378,10 @@ void WirlessDialog::fillTable()
     table->setRowCount(scanResults.size());
     table->setColumnCount(2);
     for (int row = 0; row < scanResults.size(); ++row) {
-        const QString& text = scanResults.at(row);
-        table->setItem(row, 0, new QTableWidgetItem(displaySsid(rowField(text, 1))));
-        table->setItem(row, 1, new QTableWidgetItem(rowField(text, 4) + QLatin1Char('%')));
+        const ScanRow& scanned = scanResults.at(row);
+        const QString signal = scanned.signal < 0 ? QString() : QString::number(scanned.signal);
+        table->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(scanned.ssid)));
+        table->setItem(row, 1, new QTableWidgetItem(signal + QLatin1Char('%')));
     }
 }
 
@@ -410,7 +415,7 @@ void WirlessDialog::processMsgs(char* msg)
 
 void WirlessDialog::paramResults(int index)
 {
-    networkParams = securityParams(rowField(scanResults.value(index), 5));
+    networkParams = securityParams(scanResults.value(index).flags);
 }
 
 // ---- joining ------------------------------------------------------------
@@ -448,10 +453,10 @@ void WirlessDialog::connectNetwork()
     }
     // The network chosen now is the one joined, whatever a rescan does
     // meanwhile; the rescans rest while the pass phrase is asked for.
-    const QString chosen = scanResults.at(row);
+    const ScanRow chosen = scanResults.at(row);
     const bool rescanning = refreshTimer->isActive();
     refreshTimer->stop();
-    const QString bssid = rowField(chosen, 2);
+    const QString bssid = chosen.bssid;
     passwordDialog = new PasswordDialog(nullptr, bssid);
     focusIndex = 0;
     passwordDialog->setFocus();
@@ -459,12 +464,12 @@ void WirlessDialog::connectNetwork()
                   << passwordDialog->findChild<QObject*>(QStringLiteral("CB_paw"))
                   << passwordDialog->findChild<QObject*>(QStringLiteral("btnConfirm"))
                   << passwordDialog->findChild<QObject*>(QStringLiteral("btnClear"));
-    passwordDialog->getPassword(displaySsid(rowField(chosen, 1)));
+    passwordDialog->getPassword(chosen.ssid);
     if (passwordDialog->exec() == QDialog::Accepted) {
         passwordDialog->setMacAddress(bssid);
         passPhrase = passwordDialog->getPassword();
         passwordDialog->close();
-        networkParams = securityParams(rowField(chosen, 5));
+        networkParams = securityParams(chosen.flags);
         if (joinRow(chosen)) {
             saveConfig();
             accept();
@@ -486,7 +491,7 @@ bool WirlessDialog::selectNetwork(int index)
     return joinRow(scanResults.at(index));
 }
 
-bool WirlessDialog::joinRow(const QString& row)
+bool WirlessDialog::joinRow(const ScanRow& row)
 {
     const int code = networkParams.value(0, AuthOpen);
     if (isPskCode(code) && !isValidKey(passPhrase)) {
@@ -494,7 +499,7 @@ bool WirlessDialog::joinRow(const QString& row)
              tr("WPA-PSK requires a passphrase of 8 to 63 characters or 64 hex digit PSK"));
         return false;
     }
-    const QByteArray ssid = unescapeSsid(rowField(row, 1));
+    const QByteArray& ssid = row.ssid;
     if (!isValidSsid(ssid)) {
         warn(tr("wpa_gui"), tr("The network has no name that can be joined."));
         return false;

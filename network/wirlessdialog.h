@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "network/wpaparse.h"
+
 #include <cstddef>
 
 class PasswordDialog;
@@ -24,7 +26,8 @@ struct wpa_ctrl;
 // range with their signal and rescans every 3 s; "Connect" asks for the pass
 // phrase and joins the chosen network (highest priority, saved).
 //
-// Every request blocks the GUI thread until its reply, at most 2 s. When a
+// Every request blocks the GUI thread until its reply, at most 2 s; a send
+// never waits (a daemon's full queue is no answer). When a
 // request goes unanswered the chooser stops asking: requests fail at once,
 // the dialog says that wpa_supplicant does not answer, and the status poll
 // only sends a probe (at growing intervals) until an answer arrives.
@@ -45,7 +48,7 @@ public:
     bool isConnected() const { return connected; }
     // False while wpa_supplicant leaves a request unanswered.
     bool isAnswering() const { return answering; }
-    const QStringList& results() const { return scanResults; }
+    const QList<wpaparse::ScanRow>& results() const { return scanResults; }
     const QList<int>& params() const { return networkParams; }
 
     // One request on the request connection: -3 without one, -2 when it
@@ -111,7 +114,7 @@ private:
     void stopAnswering();
     void startAnswering();
     void sendProbe();
-    bool joinRow(const QString& row);
+    bool joinRow(const wpaparse::ScanRow& row);
     int addNetwork();
     bool sendFields(int id, int code, const QByteArray& ssid);
     bool saveConfiguration();
@@ -125,7 +128,7 @@ private:
     QByteArray socketName;
     QByteArray socketDir;
     bool connected;
-    QStringList scanResults;
+    QList<wpaparse::ScanRow> scanResults;
     QList<int> networkParams;
     QString passPhrase;
     QTimer* refreshTimer;

@@ -108,11 +108,20 @@ void wpa_ctrl_close(wpa_ctrl* ctrl)
     delete ctrl;
 }
 
+// A daemon that stopped reading leaves its socket's queue full: the send
+// never waits for room, a full queue counts as no answer.
 int wpa_ctrl_send(wpa_ctrl* ctrl, const char* cmd, size_t cmdLen)
 {
     if (!ctrl)
         return -1;
-    return send(ctrl->fd, cmd, cmdLen, MSG_NOSIGNAL) == static_cast<ssize_t>(cmdLen) ? 0 : -1;
+    for (;;) {
+        const ssize_t sent = send(ctrl->fd, cmd, cmdLen, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent == static_cast<ssize_t>(cmdLen))
+            return 0;
+        if (sent < 0 && errno == EINTR)
+            continue;
+        return (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ? -2 : -1;
+    }
 }
 
 int wpa_ctrl_request(wpa_ctrl* ctrl, const char* cmd, size_t cmdLen, char* reply, size_t* replyLen,
@@ -121,8 +130,9 @@ int wpa_ctrl_request(wpa_ctrl* ctrl, const char* cmd, size_t cmdLen, char* reply
     if (!ctrl || !reply || !replyLen)
         return -1;
     dropWaiting(ctrl->fd);
-    if (wpa_ctrl_send(ctrl, cmd, cmdLen) != 0)
-        return -1;
+    const int sent = wpa_ctrl_send(ctrl, cmd, cmdLen);
+    if (sent != 0)
+        return sent;
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const int left = kWpaReplyTimeoutMs - elapsedMs(start);

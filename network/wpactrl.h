@@ -27,7 +27,8 @@ void wpa_ctrl_close(wpa_ctrl* ctrl);
 // commands) are dropped first; events that arrive meanwhile are handed to
 // msgCb (when given) and never taken for the reply. 0 with *replyLen set to
 // the reply's length (cut at the space offered; not terminated), -1 when
-// sending or receiving fails, -2 when no reply came in time.
+// sending or receiving fails, -2 when no reply came in time or the daemon's
+// queue is full (it stopped reading; the send never waits).
 int wpa_ctrl_request(wpa_ctrl* ctrl, const char* cmd, size_t cmdLen, char* reply, size_t* replyLen,
                      void (*msgCb)(char* msg, size_t len));
 
@@ -46,5 +47,7 @@ int wpa_ctrl_pending(wpa_ctrl* ctrl);
 int wpa_ctrl_get_fd(wpa_ctrl* ctrl);
 
 // Sends cmd without waiting for a reply (a probe whose answer the caller
-// reads later with wpa_ctrl_pending and wpa_ctrl_recv). 0 on success.
+// reads later with wpa_ctrl_pending and wpa_ctrl_recv), and without waiting
+// for room: 0 on success, -2 when the daemon's queue is full (it does not
+// read), -1 on another error (the daemon's socket is gone).
 int wpa_ctrl_send(wpa_ctrl* ctrl, const char* cmd, size_t cmdLen);

@@ -11,7 +11,6 @@ const char* const kConfigHeader = "ctrl_interface=/var/run/wpa_supplicant\n"
                                   "update_config=1\n"
                                   "ap_scan=1\n"
                                   "\n";
-const char* const kRowSeparator = "||";
 
 namespace {
 const float kStrongLevel = -40.0f;
@@ -36,10 +35,12 @@ const struct
     {"[WPA2-PSK", AuthWpa2Psk},
 };
 
-// Scan row fields in row order and the reply lines that give them.
-const char* const kRowKeys[] = {"ssid=", "bssid=", "freq=", "level=", "flags="};
-const int kRowFields = 5;
-const int kLevelField = 3;
+// Keys of a "BSS n" reply's lines that a scan row takes.
+const char* const kSsidKey = "ssid";
+const char* const kBssidKey = "bssid";
+const char* const kFrequencyKey = "freq";
+const char* const kLevelKey = "level";
+const char* const kFlagsKey = "flags";
 
 bool isPrintableAscii(char c)
 {
@@ -116,35 +117,29 @@ int signalPercent(const QString& level)
     return static_cast<int>(((dbm - kWeakLevel) / kLevelSpan) * 100.0f);
 }
 
-QString bssRow(const QByteArray& reply, bool* hasBssid)
+ScanRow parseBss(const QByteArray& reply)
 {
-    QStringList fields;
-    for (int i = 0; i < kRowFields; ++i)
-        fields.append(QString());
-    bool bssid = false;
-    for (const QByteArray& raw : reply.split('\n')) {
-        const int eq = raw.indexOf('=');
+    ScanRow row;
+    for (const QByteArray& line : reply.split('\n')) {
+        const int eq = line.indexOf('=');
         if (eq < 0)
             continue;
-        const QString value = QString::fromUtf8(raw.mid(eq + 1));
-        // "bssid=" before "ssid=": the longer key is tested first.
-        for (int f : {1, 2, 3, 4, 0}) {
-            if (raw.startsWith(kRowKeys[f])) {
-                fields[f] = f == kLevelField ? QString::number(signalPercent(value)) : value;
-                bssid = bssid || f == 1;
-                break;
-            }
+        const QByteArray key = line.left(eq);
+        const QByteArray value = line.mid(eq + 1);
+        if (key == kSsidKey) {
+            row.ssid = unescapeSsid(QString::fromUtf8(value));
+        } else if (key == kBssidKey) {
+            row.bssid = QString::fromUtf8(value);
+            row.hasBssid = true;
+        } else if (key == kFrequencyKey) {
+            row.frequency = QString::fromUtf8(value);
+        } else if (key == kLevelKey) {
+            row.signal = signalPercent(QString::fromUtf8(value));
+        } else if (key == kFlagsKey) {
+            row.flags = QString::fromUtf8(value);
         }
     }
-    if (hasBssid)
-        *hasBssid = bssid;
-    return fields.join(QLatin1String(kRowSeparator));
-}
-
-QString rowField(const QString& row, int n)
-{
-    const QStringList fields = row.split(QLatin1String(kRowSeparator));
-    return (n >= 1 && n <= fields.size()) ? fields.at(n - 1) : QString();
+    return row;
 }
 
 QByteArray unescapeSsid(const QString& escaped)

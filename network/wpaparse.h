@@ -14,9 +14,6 @@ namespace wpaparse {
 // socket folder.
 extern const char* const kConfigHeader;
 
-// Field separator of a scan row "SSID||BSSID||frequency||signal||flags".
-extern const char* const kRowSeparator;
-
 // Authentication codes of a scanned network.
 enum AuthCode
 {
@@ -43,12 +40,18 @@ bool str_match(const char* text, const char* prefix);
 // between them (level + 100) / 60 * 100 truncated; no number reads as 0 dBm.
 int signalPercent(const QString& level);
 
-// One scan row from a "BSS n" reply; hasBssid tells whether it had a
-// "bssid=" line.
-QString bssRow(const QByteArray& reply, bool* hasBssid);
-// Field n (1 for the SSID ... 5 for the flags) of a scan row; empty when
-// missing.
-QString rowField(const QString& row, int n);
+// One network of a scan as its "BSS n" reply gives it, field by field: a
+// name may hold any byte, so the fields are never joined into one text.
+struct ScanRow
+{
+    QByteArray ssid;   // the name's bytes, escapes undone
+    QString bssid;     // empty when the reply had no "bssid=" line
+    QString frequency; // MHz as the reply gives it
+    int signal = -1;   // percent; -1 when the reply had no level
+    QString flags;
+    bool hasBssid = false;
+};
+ScanRow parseBss(const QByteArray& reply);
 
 // wpa_supplicant prints SSIDs with printf escapes (\\, \", \e, \n, \r, \t,
 // \xHH): the bytes of such a text.

@@ -916,6 +916,10 @@ be permitted.
         <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
         <translation>网络名称必须为 1 到 32 个字节，名称和密码都不能包含逗号或控制字符。</translation>
     </message>
+    <message>
+        <source>The gateway must be a whole address, such as 192.168.3.1.</source>
+        <translation>网关必须是完整的地址，例如 192.168.3.1。</translation>
+    </message>
 </context>
 <context>
     <name>CLanguage</name>
@@ -1113,6 +1117,14 @@ The system will shut down after you click OK </source>
 </context>
 <context>
     <name>NetWork</name>
+    <message>
+        <source>The gateway must be a whole address, such as 192.168.3.1.</source>
+        <translation>网关必须是完整的地址，例如 192.168.3.1。</translation>
+    </message>
+    <message>
+        <source>Access Point</source>
+        <translation>接入点</translation>
+    </message>
     <message>
         <source>Form</source>
         <translation>窗体</translation>

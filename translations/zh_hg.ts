@@ -916,6 +916,10 @@ be permitted.
         <source>The network name must be 1 to 32 bytes long, and neither the name nor the pass phrase may hold a comma or a control character.</source>
         <translation>網路名稱必須為 1 到 32 個位元組，名稱和密碼都不能包含逗號或控制字元。</translation>
     </message>
+    <message>
+        <source>The gateway must be a whole address, such as 192.168.3.1.</source>
+        <translation>閘道必須是完整的位址，例如 192.168.3.1。</translation>
+    </message>
 </context>
 <context>
     <name>CLanguage</name>
@@ -1113,6 +1117,14 @@ The system will shut down after you click OK </source>
 </context>
 <context>
     <name>NetWork</name>
+    <message>
+        <source>The gateway must be a whole address, such as 192.168.3.1.</source>
+        <translation>閘道必須是完整的位址，例如 192.168.3.1。</translation>
+    </message>
+    <message>
+        <source>Access Point</source>
+        <translation>存取點</translation>
+    </message>
     <message>
         <source>Form</source>
         <translation>窗體</translation>

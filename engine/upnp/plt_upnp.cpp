@@ -25,6 +25,28 @@ const size_t kMaxRequestBytes = 64 * 1024;
 // The library is process-wide: only one engine may run it.
 std::atomic<PLT_UPnP*> g_runningEngine{nullptr};
 
+// libupnp 1.8 keeps the IPv6 addresses of the interface it ran on last and
+// binds them again at the next start even when it is named another
+// interface (the bind fails: UPNP_E_SOCKET_BIND). Its buffers, as it hands
+// them out while running, are emptied before each start so that it reads
+// the named interface's anew.
+char* g_libraryIpv6 = nullptr;
+char* g_libraryUlaGuaIpv6 = nullptr;
+
+void rememberLibraryAddresses()
+{
+    g_libraryIpv6 = const_cast<char*>(UpnpGetServerIp6Address());
+    g_libraryUlaGuaIpv6 = const_cast<char*>(UpnpGetServerUlaGuaIp6Address());
+}
+
+void forgetPreviousInterface()
+{
+    for (char* address : {g_libraryIpv6, g_libraryUlaGuaIpv6}) {
+        if (address)
+            address[0] = '\0';
+    }
+}
+
 struct OpenDocument
 {
     std::string content;
@@ -96,20 +118,35 @@ int documentClose(UpnpWebFileHandle handle, const void*)
     return 0;
 }
 
-// The interface the library takes when none is named: the first one that is
-// up with its link running (a cable in), not the loopback, and has an IPv4
-// address. Empty when there is none.
+// Names of wired interfaces start so; they are taken before the others.
+const char kWiredPrefix[] = "eth";
+
+bool isUsable(const ifaddrs* entry)
+{
+    const unsigned int flags = entry->ifa_flags;
+    return entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (flags & IFF_UP) &&
+           (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
+}
+
+// The interface the library is started on: one that is up with its link
+// running (a cable in, a Wi-Fi link), not the loopback, with an IPv4
+// address; a wired one first. Empty when there is none. The library left
+// to itself would take the first interface that is up, even one whose
+// cable is pulled.
 std::string libraryInterface()
 {
     ifaddrs* addresses = nullptr;
     if (getifaddrs(&addresses) != 0)
         return std::string();
     std::string name;
-    for (const ifaddrs* entry = addresses; entry && name.empty(); entry = entry->ifa_next) {
-        const unsigned int flags = entry->ifa_flags;
-        if (entry->ifa_addr && entry->ifa_addr->sa_family == AF_INET && (flags & IFF_UP) &&
-            (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK))
+    for (const ifaddrs* entry = addresses; entry; entry = entry->ifa_next) {
+        if (!isUsable(entry))
+            continue;
+        const bool wired = std::strncmp(entry->ifa_name, kWiredPrefix, sizeof kWiredPrefix - 1) == 0;
+        if (name.empty() || wired)
             name = entry->ifa_name;
+        if (wired)
+            break;
     }
     freeifaddrs(addresses);
     return name;
@@ -153,15 +190,6 @@ bool hasTentativeAddress(const std::string& interfaceName)
             return true;
     }
     return false;
-}
-
-// A start of the library that fails half-way cannot be undone (its threads
-// stay behind, and the next start initialises the structures they still
-// use): the library is only started on an interface it can take.
-bool networkReadyForLibrary()
-{
-    const std::string name = libraryInterface();
-    return !name.empty() && !hasTentativeAddress(name);
 }
 
 void installDocumentCallbacks()
@@ -229,9 +257,14 @@ NPT_Result PLT_UPnP::announce(PLT_DeviceHost& device)
     return device.Announce(address, UpnpGetServerPort());
 }
 
+// A start of the library that fails half-way cannot be undone (its threads
+// stay behind, and the next start initialises the structures they still
+// use): the library is only started on an interface it can take, and named
+// it.
 NPT_Result PLT_UPnP::startLibrary()
 {
-    if (!networkReadyForLibrary())
+    const std::string interfaceName = libraryInterface();
+    if (interfaceName.empty() || hasTentativeAddress(interfaceName))
         return NPT_FAILURE;
     PLT_UPnP* none = nullptr;
     if (!g_runningEngine.compare_exchange_strong(none, this))
@@ -242,11 +275,13 @@ NPT_Result PLT_UPnP::startLibrary()
         if (!m_devices.empty())
             port = m_devices.front()->GetPort();
     }
-    if (UpnpInit2(nullptr, static_cast<unsigned short>(port)) != UPNP_E_SUCCESS) {
+    forgetPreviousInterface();
+    if (UpnpInit2(interfaceName.c_str(), static_cast<unsigned short>(port)) != UPNP_E_SUCCESS) {
         UpnpFinish();
         g_runningEngine = nullptr;
         return NPT_FAILURE;
     }
+    rememberLibraryAddresses();
     UpnpSetMaxContentLength(kMaxRequestBytes);
     installDocumentCallbacks();
     UpnpAddVirtualDir(kVirtualDirectory, this, nullptr);

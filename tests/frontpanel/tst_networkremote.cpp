@@ -156,6 +156,11 @@ void TestNetworkRemote::initTestCase()
     if (!QFile::exists(QStringLiteral("/run/peer/udhcpd.eth0p.pid")))
         QSKIP("needs the sandbox's DHCP peer (--dhcp)");
     QVERIFY(m_panel.slave >= 0);
+    // The access point's interface: a start without it fails, and the page
+    // switches the access point off again.
+    QCOMPARE(sandbox::shell(QStringLiteral("ip link show uap0 >/dev/null 2>&1 || "
+                                           "ip link add uap0 type veth peer name uap0p")),
+             0);
     tcfd = -1;
     registerEngineTypes();
     QFile::remove(QLatin1String(kConfig));

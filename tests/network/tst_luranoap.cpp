@@ -54,21 +54,35 @@ void TestLuranoAp::confirm_data()
 {
     QTest::addColumn<QString>("ssid");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("gateway");
+    QTest::addColumn<QString>("refusal"); // a word of the warning; empty: accepted
+    const QString gateway = "192.168.3.1";
     QTest::newRow("valid") << "XXUXH7"
-                           << "5917350826" << true;
+                           << "5917350826" << gateway << "";
     QTest::newRow("short key left to the page") << "XXUXH7"
-                                                << "12345" << true;
-    QTest::newRow("chinese name") << QString::fromUtf8("客厅") << "abcdefgh" << true;
+                                                << "12345" << gateway << "";
+    QTest::newRow("chinese name") << QString::fromUtf8("客厅") << "abcdefgh" << gateway << "";
+    QTest::newRow("leading zeros") << "XXUXH7"
+                                   << "abcdefgh"
+                                   << "192.168.010.001"
+                                   << "";
     QTest::newRow("comma in the name") << "box,SEC=OPEN"
-                                       << "abcdefgh" << false;
+                                       << "abcdefgh" << gateway << "comma";
     QTest::newRow("comma in the key") << "XXUXH7"
-                                      << "abcdefgh,KEY=x" << false;
+                                      << "abcdefgh,KEY=x" << gateway << "comma";
     QTest::newRow("control character") << "XX\x1b"
-                                       << "abcdefgh" << false;
+                                       << "abcdefgh" << gateway << "comma";
     QTest::newRow("empty name") << ""
-                                << "abcdefgh" << false;
-    QTest::newRow("33-byte name") << QString(33, QLatin1Char('n')) << "abcdefgh" << false;
+                                << "abcdefgh" << gateway << "comma";
+    QTest::newRow("33-byte name") << QString(33, QLatin1Char('n')) << "abcdefgh" << gateway << "comma";
+    QTest::newRow("incomplete gateway") << "XXUXH7"
+                                        << "abcdefgh"
+                                        << "192.168.3."
+                                        << "gateway";
+    QTest::newRow("no gateway") << "XXUXH7"
+                                << "abcdefgh"
+                                << ""
+                                << "gateway";
 }
 
 // The dialog never writes the Wi-Fi client's pass phrase.
@@ -76,11 +90,14 @@ void TestLuranoAp::confirm()
 {
     QFETCH(QString, ssid);
     QFETCH(QString, key);
-    QFETCH(bool, accepted);
+    QFETCH(QString, gateway);
+    QFETCH(QString, refusal);
+    const bool accepted = refusal.isEmpty();
     LuranoAp dialog(nullptr, "");
     dialog.show();
     dialog.setSsid(ssid);
     dialog.setPwd(key);
+    dialog.setGat(gateway);
     QString boxText;
     if (!accepted) {
         whenModalUp([&boxText](QWidget* modal) {
@@ -92,7 +109,7 @@ void TestLuranoAp::confirm()
     dialog.findChild<QPushButton*>("btnConfirm")->click();
     QCOMPARE(dialog.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
     QCOMPARE(dialog.isVisible(), !accepted);
-    QCOMPARE(boxText.contains("comma"), !accepted);
+    QVERIFY2(accepted ? boxText.isEmpty() : boxText.contains(refusal), qPrintable(boxText));
     QCOMPARE(WirelessSettings::password(), QString("client-secret"));
 }
 

@@ -2,6 +2,8 @@
 #include "common/messagebox.h"
 #include "network/network.h"
 #include "network/pidfileprocess.h"
+#include "network/setnetwork.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 #include "ui_network.h"
 
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,9 +88,16 @@ private slots:
     void typedAddressRefused_data();
     void typedAddressRefused();
     void switchOffWithoutApplyIsNotStored();
+    void automaticApplyShowsNoBox();
     void apPassphraseLength_data();
     void apPassphraseLength();
     void apGatewayChangeSetsRange();
+    void apGatewayChecked_data();
+    void apGatewayChecked();
+    void apFollowsWhatStarted_data();
+    void apFollowsWhatStarted();
+    void storedApValuesAtStart_data();
+    void storedApValuesAtStart();
     void apOffRestoresWireless();
 
 private:
@@ -237,15 +247,37 @@ void TestNetWork::switchOffWithoutApplyIsNotStored()
     QCOMPARE(setting("wireline_enable").toBool(), true);
 }
 
+// A change of the Wi-Fi link seen by the status poll applies the wireless
+// section again by itself: its answer shows no box (the user may be on
+// another page). The same apply by the page's button shows it.
+void TestNetWork::automaticApplyShowsNoBox()
+{
+    auto page = makePage();
+    waitForStartAnswer();
+    BoxWatch boxes;
+    QueuedSpy answers(page->setNetwork, &SetNetwork::sigSetWirelessAutoFinish);
+    page->slotHandleWirelessStatus(QStringLiteral("Home"), QString());
+    QVERIFY(answers.waitForCount(1, kAnswerTimeoutMs));
+    QVERIFY(answers.staysQuiet(200));
+    QCOMPARE(boxes.texts, QStringList());
+    page->ui->btnNetWorkApplyWireless->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"Wireless Configurate Failed"}, kAnswerTimeoutMs);
+}
+
 void TestNetWork::apPassphraseLength_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
+    // Checked as typed, never trimmed: 8-63 printable ASCII or 64 hex digits.
     QTest::newRow("7 bytes") << "1234567" << false;
     QTest::newRow("65 bytes") << QString(65, QLatin1Char('k')) << false;
-    QTest::newRow("64 bytes, not hex") << QString(64, QLatin1Char('k')) << true;
+    QTest::newRow("64 bytes, not hex") << QString(64, QLatin1Char('k')) << false;
+    QTest::newRow("64 hex digits") << QString(64, QLatin1Char('b')) << true;
+    QTest::newRow("63 bytes") << QString(63, QLatin1Char('k')) << true;
     QTest::newRow("8 bytes with a blank") << " 1234567" << true;
-    QTest::newRow("4 characters, 8 bytes") << QString::fromUtf8("密码ab") << true;
+    QTest::newRow("blanks around 6") << "  abcdef  " << true;
+    QTest::newRow("4 characters, 8 bytes") << QString::fromUtf8("密码ab") << false;
+    QTest::newRow("comma") << "abcdefgh,KEY=x" << false;
 }
 
 void TestNetWork::apPassphraseLength()
@@ -272,9 +304,9 @@ void TestNetWork::apPassphraseLength()
         QCOMPARE(driver.count(), 0);
         return;
     }
-    QCOMPARE(setting("wireless_appwd").toString(), typed.trimmed());
+    QCOMPARE(setting("wireless_appwd").toString(), typed);
     QCOMPARE(driver.count(), 1);
-    QCOMPARE(driver.at(0).at(1).toString(), typed.trimmed());
+    QCOMPARE(driver.at(0).at(1).toString(), typed);
     QCOMPARE(start.count(), 1);
     QCOMPARE(start.at(0).at(3).toStringList().value(0), QStringLiteral("192.168.3.1"));
     QCOMPARE(page->ui->btnAP->text(), QStringLiteral("AP:enable"));
@@ -293,6 +325,115 @@ void TestNetWork::apGatewayChangeSetsRange()
     QCOMPARE(setting("wireless_gatewat").toString(), QStringLiteral("10.0.0.254"));
     QTRY_VERIFY(sandbox::readBytes(QLatin1String(kStandinLog))
                     .contains("setDhcp.sh '10.0.0.254' '10.0.0.2' '10.0.0.102'\n"));
+}
+
+void TestNetWork::apGatewayChecked_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::addColumn<QStringList>("range");
+    QTest::newRow("incomplete") << "192.168.3." << QString() << QStringList();
+    QTest::newRow("part above 255") << "192.168.3.256" << QString() << QStringList();
+    QTest::newRow("leading zeros") << "192.168.010.001"
+                                   << "192.168.10.1" << QStringList{"192.168.10.2", "192.168.10.102"};
+}
+
+// A gateway that is not a whole address is refused with a box, nothing is
+// stored and nothing starts; one with leading zeros goes on without them.
+void TestNetWork::apGatewayChecked()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, range);
+    auto page = makePage();
+    waitForStartAnswer();
+    QSignalSpy start(page.get(), &NetWork::sigsetWirelessAP);
+    QSignalSpy ranges(page.get(), &NetWork::sigSetDhcpRange);
+    QString title;
+    QTimer::singleShot(0, page.get(), [&] {
+        if (page->apMessageBox) {
+            title = page->apMessageBox->windowTitle();
+            page->apMessageBox->button(QMessageBox::Ok)->click();
+        }
+    });
+    const bool accepted = page->acceptApValues(QStringLiteral("RENKO"), QStringLiteral("12345678"), typed);
+    QCOMPARE(accepted, !stored.isEmpty());
+    if (!accepted) {
+        QCOMPARE(title, QStringLiteral("Access Point"));
+        QCOMPARE(start.count(), 0);
+        QCOMPARE(ranges.count(), 0);
+        QVERIFY(!setting("wireless_ap").isValid());
+        QVERIFY(!setting("wireless_gatewat").isValid());
+        QCOMPARE(page->ui->btnAP->text(), QStringLiteral("AP:disable"));
+        return;
+    }
+    QCOMPARE(setting("wireless_gatewat").toString(), stored);
+    QCOMPARE(ranges.count(), 1);
+    QCOMPARE(ranges.at(0), (QVariantList{stored, range.at(0), range.at(1)}));
+    QCOMPARE(start.at(0).at(3).toStringList().value(0), stored);
+}
+
+void TestNetWork::apFollowsWhatStarted_data()
+{
+    QTest::addColumn<bool>("withInterface");
+    QTest::newRow("uap0 there") << true;
+    QTest::newRow("no uap0") << false;
+}
+
+// The button and the stored switch follow the worker's answer: an access
+// point whose interface did not come up is off again, and stays off at the
+// next start.
+void TestNetWork::apFollowsWhatStarted()
+{
+    QFETCH(bool, withInterface);
+    if (withInterface)
+        QCOMPARE(sandbox::shell(QStringLiteral("ip link add uap0 type veth peer name uap0p")), 0);
+    auto dropInterface = qScopeGuard([] { sandbox::shell(QStringLiteral("ip link del uap0 2>/dev/null")); });
+    auto page = makePage();
+    waitForStartAnswer();
+    QVERIFY(page->acceptApValues(QStringLiteral("RENKO"), QStringLiteral("12345678"),
+                                 QStringLiteral("192.168.3.1")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sandbox::readBytes(QLatin1String(kStandinLog)).contains(withInterface ? "'start'" : "'bssstop'"),
+        kAnswerTimeoutMs);
+    QTest::qWait(200);
+    QCOMPARE(page->apEnabled, withInterface);
+    QCOMPARE(setting("wireless_ap").toBool(), withInterface);
+    QCOMPARE(page->ui->btnAP->text(),
+             withInterface ? QStringLiteral("AP:enable") : QStringLiteral("AP:disable"));
+}
+
+void TestNetWork::storedApValuesAtStart_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QByteArray>("driverCall"); // empty: the driver gets nothing
+    QTest::newRow("default key from the settings")
+        << QByteArray("[General]\nwireless_default_appwd=box-default-1\n")
+        << QByteArray(
+               "iwpriv 'uap0' 'apcfg' 'ASCII_CMD=AP_CFG,SSID=XXUXH7,SEC=WPA2-PSK,KEY=box-default-1'\n");
+    QTest::newRow("comma in the stored key")
+        << QByteArray("[General]\nwireless_ap=true\nwireless_appwd=\"abcdefgh,SEC=OPEN\"\n") << QByteArray();
+    QTest::newRow("control character in the stored name")
+        << QByteArray("[General]\nwireless_ap=true\nwireless_ssid=\"box\\x1b\"\n") << QByteArray();
+}
+
+// The values stored for the access point are checked at start-up as in the
+// dialog; the built-in key comes from the settings.
+void TestNetWork::storedApValuesAtStart()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QByteArray, driverCall);
+    QVERIFY(sandbox::writeFile(QLatin1String(kConfig), config, 0600));
+    auto page = makePage();
+    waitForStartAnswer();
+    const QByteArray calls = sandbox::readBytes(QLatin1String(kStandinLog));
+    if (driverCall.isEmpty()) {
+        QVERIFY2(!calls.contains("apcfg"), calls.constData());
+        QVERIFY(!page->apEnabled);
+        QCOMPARE(page->ui->btnAP->text(), QStringLiteral("AP:disable"));
+    } else {
+        QVERIFY2(calls.contains(driverCall), calls.constData());
+    }
 }
 
 void TestNetWork::apOffRestoresWireless()

@@ -85,27 +85,26 @@ void TestPasswordDialog::prefillFromSettings()
 
 void TestPasswordDialog::prefillFromConfig_data()
 {
-    QTest::addColumn<QString>("ssid");
+    QTest::addColumn<QByteArray>("ssid");
     QTest::addColumn<QString>("text");
-    QTest::newRow("pass phrase with =, replaces the settings") << "Home"
-                                                               << "pass=word";
-    QTest::newRow("open network keeps the settings") << "Open"
-                                                     << "stored-pass";
-    QTest::newRow("name equal to a pass phrase") << "pass=word"
-                                                 << "stored-pass";
-    QTest::newRow("chinese name in hex") << QString::fromUtf8("中") << "zh secret";
+    QTest::newRow("pass phrase with =, replaces the settings") << QByteArray("Home") << "pass=word";
+    QTest::newRow("open network keeps the settings") << QByteArray("Open") << "stored-pass";
+    QTest::newRow("name equal to a pass phrase") << QByteArray("pass=word") << "stored-pass";
+    QTest::newRow("chinese name in hex") << QByteArray("\xe4\xb8\xad") << "zh secret";
+    QTest::newRow("name not UTF-8") << QByteArray("caf\xe9") << "latin secret";
 }
 
 void TestPasswordDialog::prefillFromConfig()
 {
-    QFETCH(QString, ssid);
+    QFETCH(QByteArray, ssid);
     QFETCH(QString, text);
     QVERIFY(sandbox::writeFile(kIni, "[General]\nmacaddr=aa\npassword=stored-pass\n", 0600));
     QVERIFY(sandbox::writeFile(kConfig,
                                "ctrl_interface=/var/run/wpa_supplicant\nupdate_config=1\n\n"
                                "network={\n\tssid=\"Home\"\n\tpsk=\"pass=word\"\n\tkey_mgmt=WPA-PSK\n}\n"
                                "network={\n\tssid=\"Open\"\n\tkey_mgmt=NONE\n}\n"
-                               "network={\n\tssid=e4b8ad\n\tpsk=\"zh secret\"\n}\n",
+                               "network={\n\tssid=e4b8ad\n\tpsk=\"zh secret\"\n}\n"
+                               "network={\n\tssid=636166e9\n\tpsk=\"latin secret\"\n}\n",
                                0600));
     PasswordDialog dialog(nullptr, "aa");
     dialog.getPassword(ssid);

@@ -1,11 +1,15 @@
 #include "common/globals.h"
+#include "fdread.h"
 #include "network/pidfileprocess.h"
 #include "network/setnetwork.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -25,6 +29,11 @@ const int kWirelessMode = 1;
 const char kPidFile[] = "/var/run/udhcpc.eth0.pid";
 const char kStandinLog[] = "/run/standins.log";
 const char kPwned[] = "/tmp/PWNED";
+// A lease from the peer comes within a second; a client without a server
+// gives up after about 9 s.
+const int kLeaseWithinMs = 15000;
+// A panel line's bound, far below one DHCP attempt without a server.
+const int kPanelLineWithinMs = 3000;
 
 QString eth0Address()
 {
@@ -66,6 +75,7 @@ private slots:
 
     void dhcpGetsALease();
     void dhcpAgainReplacesTheClient();
+    void dhcpWithoutServerHoldsNothing();
     void stalePidFileSparesOtherProcess();
     void manualValues();
     void manualRefused_data();
@@ -76,7 +86,10 @@ private slots:
     void switchedOffInterfaceGoesDown();
     void accessPointStarts();
     void accessPointKeyReachesDriver();
+    void dhcpRangeScript_data();
     void dhcpRangeScript();
+    void accessPointWithoutInterface();
+    void wifiClientStartsPrivate();
 
 private:
     QByteArray standinCalls() const { return sandbox::readBytes(QLatin1String(kStandinLog)); }
@@ -108,7 +121,7 @@ void TestSetNetworkConfig::dhcpGetsALease()
     SetNetwork worker;
     QSignalSpy answer(&worker, &SetNetwork::sigSetWirelineAutoFinish);
     worker.configNetworkAuto(kWiredMode);
-    QCOMPARE(answer.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.count(), 1, kLeaseWithinMs);
     const QStringList values = answer.at(0).at(0).toStringList();
     QVERIFY(answer.at(0).at(1).toBool());
     QVERIFY2(values.value(0).startsWith(QLatin1String("192.168.77.1")) && values.value(0) != "192.168.77.1",
@@ -130,6 +143,47 @@ void TestSetNetworkConfig::dhcpAgainReplacesTheClient()
     QTRY_VERIFY((second = clientPid()) != first && second > 0);
     QVERIFY2(second > 0 && second != first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
     QCOMPARE(udhcpcCount(), 1);
+}
+
+// wlan0 here is a veth without a DHCP server: its attempt lasts about 9 s.
+// Meanwhile the worker, in its own thread as on the box, sends a panel line
+// at once, and eth0 (asked for after wlan0) gets its lease and answers first.
+void TestSetNetworkConfig::dhcpWithoutServerHoldsNothing()
+{
+    QCOMPARE(sandbox::shell(
+                 QStringLiteral("ip link add wlan0 type veth peer name wlan0x && ip link set wlan0x up")),
+             0);
+    auto dropWlan = qScopeGuard([] {
+        PidFileProcess::stop(QStringLiteral("/var/run/udhcpc.wlan0.pid"), QStringLiteral("udhcpc"));
+        sandbox::shell(QStringLiteral("ip link del wlan0 2>/dev/null"));
+    });
+    int panel[2] = {-1, -1};
+    QCOMPARE(::pipe(panel), 0);
+    tcfd = panel[1];
+    auto* worker = new SetNetwork;
+    tcfd = -1;
+    QThread thread;
+    worker->moveToThread(&thread);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    thread.start();
+    auto endThread = qScopeGuard([&] {
+        thread.quit();
+        thread.wait();
+        ::close(panel[0]);
+        ::close(panel[1]);
+    });
+    QueuedSpy wired(worker, &SetNetwork::sigSetWirelineAutoFinish);
+    QueuedSpy wireless(worker, &SetNetwork::sigSetWirelessAutoFinish);
+    QMetaObject::invokeMethod(worker, "configNetworkAuto", Qt::QueuedConnection, Q_ARG(int, kWirelessMode));
+    QMetaObject::invokeMethod(worker, "configNetworkAuto", Qt::QueuedConnection, Q_ARG(int, kWiredMode));
+    QMetaObject::invokeMethod(worker, "slotSet_HW_Volumn", Qt::QueuedConnection, Q_ARG(int, 21));
+    const QByteArray line("\n\nsetVol(21)\n\n");
+    QCOMPARE(readBytes(panel[0], line.size(), kPanelLineWithinMs), line);
+    QVERIFY(wired.waitForCount(1, kLeaseWithinMs));
+    QCOMPARE(wireless.count(), 0);
+    QVERIFY(wired.calls().first().at(1).toBool());
+    QVERIFY(wireless.waitForCount(1, kLeaseWithinMs));
+    QVERIFY(!wireless.calls().first().at(1).toBool());
 }
 
 // A pid file left behind names a process that is not the DHCP client: it
@@ -177,6 +231,12 @@ void TestSetNetworkConfig::manualRefused_data()
                   QStringLiteral("$(touch /tmp/PWNED)"));
     QTest::newRow("part above 255") << manual(QStringLiteral("999.1.1.1"));
     QTest::newRow("short list") << QStringList{QStringLiteral("192.168.77.61")};
+    QTest::newRow("address 0.0.0.0") << manual(QStringLiteral("0.0.0.0"));
+    // Values ifconfig or route refuse: what was there before comes back.
+    QTest::newRow("router outside the subnet")
+        << manual(QStringLiteral("192.168.77.61"), QStringLiteral("10.9.9.9"));
+    QTest::newRow("netmask with a hole")
+        << QStringList{"192.168.77.61", "255.0.255.0", "192.168.77.254", "192.168.77.53", "192.168.77.254"};
 }
 
 void TestSetNetworkConfig::manualRefused()
@@ -216,8 +276,8 @@ void TestSetNetworkConfig::dhcpRequestIsExact()
     worker.configNetworkManual(kWiredMode, ipaddr, true, manual(QStringLiteral("192.168.77.62")));
     QCOMPARE(answer.count(), dhcp ? 0 : 1);
     if (dhcp) {
-        QVERIFY(eth0Address().startsWith(QLatin1String("192.168.77.1")));
-        QCOMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.1 dev eth0"));
+        QTRY_VERIFY_WITH_TIMEOUT(eth0Address().startsWith(QLatin1String("192.168.77.1")), kLeaseWithinMs);
+        QTRY_COMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.1 dev eth0"));
     } else {
         QCOMPARE(eth0Address(), QStringLiteral("192.168.77.62"));
         QCOMPARE(defaultRoute(), QStringLiteral("default via 192.168.77.254 dev eth0"));
@@ -247,16 +307,19 @@ void TestSetNetworkConfig::switchedOffInterfaceGoesDown()
     QCOMPARE(clientPid(), 0);
     QVERIFY(!shellOutput(QStringLiteral("ip -o link show eth0")).contains(QLatin1String(",UP")));
     worker.configNetworkAuto(kWiredMode);
-    QVERIFY(eth0Address().startsWith(QLatin1String("192.168.77.1")));
+    QTRY_VERIFY_WITH_TIMEOUT(eth0Address().startsWith(QLatin1String("192.168.77.1")), kLeaseWithinMs);
 }
 
 void TestSetNetworkConfig::accessPointStarts()
 {
     QVERIFY(sandbox::shell(QStringLiteral("ip link add uap0 type veth peer name uap0p")) == 0);
     SetNetwork worker;
+    QSignalSpy answer(&worker, &SetNetwork::sigAccessPointFinish);
     worker.slot_SetnetworkAP(
         kWirelessMode, QStringLiteral("192.168.1.33"), false,
         {"192.168.003.001", "255.255.255.0", "192.168.3.1", "192.168.1.1", "192.168.3.1"});
+    QCOMPARE(answer.count(), 1);
+    QCOMPARE(answer.at(0).at(0).toBool(), true);
     QVERIFY(
         shellOutput(QStringLiteral("ip -4 -o addr show dev uap0")).contains(QLatin1String("192.168.3.1/24")));
     const QByteArray calls = standinCalls();
@@ -275,12 +338,51 @@ void TestSetNetworkConfig::accessPointKeyReachesDriver()
     QVERIFY(!QFile::exists(QLatin1String(kPwned)));
 }
 
+void TestSetNetworkConfig::dhcpRangeScript_data()
+{
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<QByteArray>("call");
+    QTest::newRow("plain") << QStringList{"10.0.0.254", "10.0.0.2", "10.0.0.102"}
+                           << QByteArray("setDhcp.sh '10.0.0.254' '10.0.0.2' '10.0.0.102'\n");
+    // A script reading 010 as octal would put the range in another subnet.
+    QTest::newRow("leading zeros") << QStringList{"192.168.010.001", "192.168.010.2", "192.168.010.102"}
+                                   << QByteArray(
+                                          "setDhcp.sh '192.168.10.1' '192.168.10.2' '192.168.10.102'\n");
+    QTest::newRow("incomplete gateway")
+        << QStringList{"192.168.3.", "192.168.3.1", "192.168.3.101"} << QByteArray();
+}
+
 void TestSetNetworkConfig::dhcpRangeScript()
 {
+    QFETCH(QStringList, range);
+    QFETCH(QByteArray, call);
     SetNetwork worker;
-    worker.slotSetDhcpRange(QStringLiteral("10.0.0.254"), QStringLiteral("10.0.0.2"),
-                            QStringLiteral("10.0.0.102"));
-    QCOMPARE(standinCalls(), QByteArray("setDhcp.sh '10.0.0.254' '10.0.0.2' '10.0.0.102'\n"));
+    worker.slotSetDhcpRange(range.at(0), range.at(1), range.at(2));
+    QCOMPARE(standinCalls(), call);
+}
+
+// Without its interface the access point does not start, and says so.
+void TestSetNetworkConfig::accessPointWithoutInterface()
+{
+    SetNetwork worker;
+    QSignalSpy answer(&worker, &SetNetwork::sigAccessPointFinish);
+    worker.slot_SetnetworkAP(kWirelessMode, QStringLiteral("192.168.1.33"), false,
+                             {"192.168.3.1", "255.255.255.0", "192.168.3.1", "192.168.1.1", "192.168.3.1"});
+    QCOMPARE(answer.count(), 1);
+    QCOMPARE(answer.at(0).at(0).toBool(), false);
+    QVERIFY(!standinCalls().contains("'start'"));
+}
+
+// Back from the access point the Wi-Fi client starts under umask 077, so
+// that the configuration it saves (pass phrases) is its owner's only.
+void TestSetNetworkConfig::wifiClientStartsPrivate()
+{
+    const QString fake = QStringLiteral("/usr/local/sbin/wpa_supplicant");
+    QVERIFY(sandbox::writeFile(fake, "#!/bin/sh\numask >/run/wpa-umask\n", 0755));
+    auto dropFake = qScopeGuard([fake] { QFile::remove(fake); });
+    SetNetwork worker;
+    worker.slot_Setnetwork(true);
+    QCOMPARE(readFile(QStringLiteral("/run/wpa-umask")).trimmed(), QStringLiteral("0077"));
 }
 
 QTEST_GUILESS_MAIN(TestSetNetworkConfig)

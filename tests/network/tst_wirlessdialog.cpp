@@ -3,9 +3,11 @@
 
 #include "modalwait.h"
 #include "sandbox.h"
+#include "stoppeddaemon.h"
 #include "wpapeer.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,9 +108,13 @@ private slots:
     void configHeader();
     void chooserListsThirtyNetworks();
     void wpa2PskJoin();
+    void namesWithBarsJoined_data();
+    void namesWithBarsJoined();
+    void longBssReplyRead();
     void namesInHexJoinedAndShown_data();
     void namesInHexJoinedAndShown();
     void silentDaemon();
+    void stoppedRealDaemon();
     void failReplyReported_data();
     void failReplyReported();
     void keyChecked_data();
@@ -243,6 +249,65 @@ void TestWirlessDialog::wpa2PskJoin()
     QVERIFY(sandbox::readFile(kWirelessIni).contains("02:00:00:00:00:00"));
 }
 
+void TestWirlessDialog::namesWithBarsJoined_data()
+{
+    QTest::addColumn<QJsonArray>("rows");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("name");
+    const QString wpa2 = "[WPA2-PSK-CCMP][ESS]";
+    const QJsonArray cafeAndTail = {row("Cafe||Bar", wpa2, -50, 0), row("Tail|", wpa2, -60, 1)};
+    QTest::newRow("||") << cafeAndTail << 0 << "Cafe||Bar";
+    QTest::newRow("trailing |") << cafeAndTail << 1 << "Tail|";
+    QTest::newRow("leading |") << QJsonArray{row("|Lead", wpa2)} << 0 << "|Lead";
+    QTest::newRow("| alone") << QJsonArray{row("a|b", wpa2), row("|", wpa2, -60, 1)} << 1 << "|";
+}
+
+// The name joined is the name scanned, byte for byte, with its security:
+// the real wpa_supplicant holds exactly that WPA2 network and no open one.
+void TestWirlessDialog::namesWithBarsJoined()
+{
+    QFETCH(QJsonArray, rows);
+    QFETCH(int, chosen);
+    QFETCH(QString, name);
+    QCOMPARE(sandbox::shell("wpa_cli -p /run/wpa-real -iwlan0 remove_network all >/dev/null"), 0);
+    QVERIFY(startPeer({{"networks", rows}, {"forward", WpaPeer::kRealSocket}}));
+    WirlessDialog dialog;
+    select(dialog, chosen);
+    QCOMPARE(dialog.findChild<QTableWidget*>("tableWireless")->item(chosen, 0)->text(), name);
+    m_peer.clearLog();
+    answerPassPhrase("pass|word");
+    dialog.connectNetwork();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    const QStringList join = joinCommands(m_peer.commands());
+    const QString id = join.value(1).section(' ', 1, 1);
+    QVERIFY2(join.contains("SET_NETWORK " + id + " ssid \"" + name + "\""), qPrintable(join.join('\n')));
+    QVERIFY(join.contains("SET_NETWORK " + id + " key_mgmt WPA-PSK"));
+    QVERIFY(join.contains("SET_NETWORK " + id + " psk \"pass|word\""));
+    const QString wpaCli = "wpa_cli -p /run/wpa-real -iwlan0 ";
+    QCOMPARE(sandbox::shellOutput(wpaCli + "get_network " + id + " ssid").trimmed(), "\"" + name + "\"");
+    QCOMPARE(sandbox::shellOutput(wpaCli + "get_network " + id + " key_mgmt").trimmed(), QString("WPA-PSK"));
+    const QString listed = sandbox::shellOutput(wpaCli + "list_networks");
+    QCOMPARE(listed.trimmed().split('\n').size(), 2); // its header and the one network
+    const QString config = sandbox::readFile(kConfig);
+    QVERIFY2(config.contains("ssid=\"" + name + "\"\n\tpsk=\"pass|word\""), qPrintable(config));
+    QVERIFY(!config.contains("key_mgmt=NONE"));
+}
+
+// A reply with many information elements before the name is read whole.
+void TestWirlessDialog::longBssReplyRead()
+{
+    const QString elements = "ie=" + QString(3000, QLatin1Char('d')) + "\n";
+    const QString raw = "id=0\nbssid=02:00:00:00:00:07\nlevel=-50\n" + elements +
+                        "flags=[WPA2-PSK-CCMP][ESS]\nssid=Far Away\n";
+    QVERIFY(startPeer({{"networks", QJsonArray{QJsonObject{{"raw", raw}}}}}));
+    WirlessDialog dialog;
+    select(dialog, 0);
+    QCOMPARE(dialog.results().size(), 1);
+    QCOMPARE(dialog.results().first().ssid, QByteArray("Far Away"));
+    QCOMPARE(dialog.results().first().flags, QString("[WPA2-PSK-CCMP][ESS]"));
+}
+
 void TestWirlessDialog::namesInHexJoinedAndShown_data()
 {
     QTest::addColumn<QString>("escaped");
@@ -319,6 +384,34 @@ void TestWirlessDialog::silentDaemon()
     dialog.updateStatus();
     QTRY_VERIFY(dialog.isAnswering());
     QVERIFY(!label->isVisibleTo(&dialog));
+}
+
+// The real daemon stopped (SIGSTOP): after the one unanswered request the
+// status poll's probes fill its queue and then fail at once; neither the
+// poll nor the chooser's scan ever waits for the daemon.
+void TestWirlessDialog::stoppedRealDaemon()
+{
+    const int polls = 16;
+    const qint64 quickMs = kWpaReplyTimeoutMs / 4;
+    QVERIFY(QFile::rename(WpaPeer::kRealSocket, WpaPeer::kSocket));
+    auto hideAgain = qScopeGuard([] { WpaPeer::hideRealDaemon(); });
+    WirlessDialog dialog;
+    QVERIFY(dialog.isAnswering());
+    StoppedDaemon stopped(QStringLiteral("/run/wpa_supplicant.pid"));
+    QVERIFY(stopped.isStopped());
+    dialog.updateStatus();
+    QVERIFY(!dialog.isAnswering());
+    qint64 longest = 0;
+    for (int i = 0; i < polls; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        dialog.updateStatus();
+        dialog.refreshNework();
+        longest = qMax(longest, timer.elapsed());
+    }
+    QVERIFY2(longest < quickMs, QByteArray::number(longest).constData());
+    stopped.resume();
+    QTRY_VERIFY_WITH_TIMEOUT((dialog.updateStatus(), dialog.isAnswering()), kStatusWithinMs);
 }
 
 void TestWirlessDialog::failReplyReported_data()

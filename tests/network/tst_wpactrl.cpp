@@ -1,6 +1,7 @@
 #include "network/wpactrl.h"
 
 #include "sandbox.h"
+#include "stoppeddaemon.h"
 #include "wpapeer.h"
 
 #include <QElapsedTimer>
@@ -48,6 +49,7 @@ private slots:
     void silentPeerTimesOut();
     void lateReplyNotTakenForTheNext();
     void attachToStandIn();
+    void stoppedDaemonNeverBlocks();
     void cleanup();
 
 private:
@@ -176,6 +178,39 @@ void TestWpaCtrl::attachToStandIn()
                                     "DETACH",
                                     "PING",
                                 }));
+}
+
+// The real daemon stopped: its socket's queue fills, and every send after
+// that fails at once as no answer, where a blocking send would wait for the
+// daemon to go on (here: for the guard's SIGCONT).
+void TestWpaCtrl::stoppedDaemonNeverBlocks()
+{
+    const int datagrams = 20;
+    wpa_ctrl* ctrl = wpa_ctrl_open(realSocket().constData());
+    QVERIFY(ctrl);
+    QCOMPARE(ask(ctrl, "PING"), QByteArray("PONG\n"));
+    StoppedDaemon stopped(QStringLiteral("/run/wpa_supplicant.pid"));
+    QVERIFY(stopped.isStopped());
+    qint64 longest = 0;
+    QList<int> results;
+    for (int i = 0; i < datagrams; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        results << wpa_ctrl_send(ctrl, "PING", 4);
+        longest = qMax(longest, timer.elapsed());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray asked = ask(ctrl, "STATUS");
+    const qint64 requestMs = timer.elapsed();
+    QVERIFY2(longest < kWpaReplyTimeoutMs / 4, QByteArray::number(longest).constData());
+    QCOMPARE(results.first(), 0);
+    QCOMPARE(results.last(), -2);
+    QCOMPARE(asked, QByteArray("<-2>"));
+    QVERIFY2(requestMs < kWpaReplyTimeoutMs / 4, QByteArray::number(requestMs).constData());
+    stopped.resume();
+    QTRY_COMPARE_WITH_TIMEOUT(ask(ctrl, "PING"), QByteArray("PONG\n"), kEventWaitMs);
+    wpa_ctrl_close(ctrl);
 }
 
 QTEST_GUILESS_MAIN(TestWpaCtrl)

@@ -58,27 +58,59 @@ void TestWpaParse::signalFromLevel()
 void TestWpaParse::scanRow_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::addColumn<QString>("row");
+    QTest::addColumn<QByteArray>("ssid");
+    QTest::addColumn<QString>("bssid");
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("flags");
     QTest::addColumn<bool>("hasBssid");
+    const QByteArray wpa2 = "flags=[WPA2-PSK-CCMP][ESS]\n";
     QTest::newRow("full") << QByteArray(
                                  "id=0\nbssid=00:11:22:33:44:55\nfreq=2412\nbeacon_int=100\nlevel=-70\n"
                                  "flags=[WPA2-PSK-CCMP][ESS]\nssid=Home\n")
-                          << "Home||00:11:22:33:44:55||2412||50||[WPA2-PSK-CCMP][ESS]" << true;
-    QTest::newRow("value with =") << QByteArray("bssid=aa\nssid=a=b\n") << "a=b||aa||||||" << true;
-    QTest::newRow("no bssid") << QByteArray("ssid=X\nfreq=5180\n") << "X||||5180||||" << false;
-    QTest::newRow("escaped ssid kept")
-        << QByteArray("bssid=b\nssid=\\xe4\\xb8\\xad\n") << "\\xe4\\xb8\\xad||b||||||" << true;
+                          << QByteArray("Home") << "00:11:22:33:44:55"
+                          << "2412" << 50 << "[WPA2-PSK-CCMP][ESS]" << true;
+    QTest::newRow("value with =") << QByteArray("bssid=aa\nssid=a=b\n") << QByteArray("a=b") << "aa"
+                                  << "" << -1 << "" << true;
+    QTest::newRow("no bssid") << QByteArray("ssid=X\nfreq=5180\n") << QByteArray("X") << ""
+                              << "5180" << -1 << "" << false;
+    QTest::newRow("escaped ssid") << QByteArray("bssid=b\nssid=\\xe4\\xb8\\xad\n")
+                                  << QByteArray("\xe4\xb8\xad") << "b"
+                                  << "" << -1 << "" << true;
+    // wpa_supplicant does not escape '|': a name holding it stays whole and
+    // the fields after it keep their own values.
+    for (const char* name : {"Cafe||Bar", "Tail|", "|Lead", "||", "a|b|c||d"}) {
+        QTest::newRow(name) << "bssid=02:00:00:00:00:01\nfreq=2412\nlevel=-50\n" + wpa2 + "ssid=" + name +
+                                   "\n"
+                            << QByteArray(name) << "02:00:00:00:00:01"
+                            << "2412" << 83 << "[WPA2-PSK-CCMP][ESS]" << true;
+    }
+    QTest::newRow("name before the fields")
+        << "ssid=x||y||z\nbssid=b\n" + wpa2 << QByteArray("x||y||z") << "b"
+        << "" << -1 << "[WPA2-PSK-CCMP][ESS]" << true;
+    QTest::newRow("not UTF-8") << QByteArray("bssid=b\nssid=caf\\xe9\n") << QByteArray("caf\xe9") << "b"
+                               << "" << -1 << "" << true;
+    QTest::newRow("long elements before the name") << "bssid=b\nie=" + QByteArray(3000, 'a') + "\nssid=Far\n"
+                                                   << QByteArray("Far") << "b"
+                                                   << "" << -1 << "" << true;
 }
 
 void TestWpaParse::scanRow()
 {
     QFETCH(QByteArray, reply);
-    QFETCH(QString, row);
+    QFETCH(QByteArray, ssid);
+    QFETCH(QString, bssid);
+    QFETCH(QString, frequency);
+    QFETCH(int, signal);
+    QFETCH(QString, flags);
     QFETCH(bool, hasBssid);
-    bool bssid = !hasBssid;
-    QCOMPARE(bssRow(reply, &bssid), row);
-    QCOMPARE(bssid, hasBssid);
-    QCOMPARE(rowField(row, 1).isNull(), false);
+    const ScanRow row = parseBss(reply);
+    QCOMPARE(row.ssid, ssid);
+    QCOMPARE(row.bssid, bssid);
+    QCOMPARE(row.frequency, frequency);
+    QCOMPARE(row.signal, signal);
+    QCOMPARE(row.flags, flags);
+    QCOMPARE(row.hasBssid, hasBssid);
 }
 
 void TestWpaParse::ssidForms_data()

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
+#include <upnp.h>
 
 namespace {
 // The UPnP library takes the sandbox's interface once its address is no
@@ -45,6 +47,7 @@ private slots:
     void initTestCase();
     void failedAnnounceIsFailedStart();
     void startsWithoutNetworkLeaveNothingBehind();
+    void followsTheRunningLink();
 };
 
 void TestPltUPnP::initTestCase()
@@ -97,6 +100,36 @@ void TestPltUPnP::startsWithoutNetworkLeaveNothingBehind()
     upnp.Stop();
     // The library's workers end shortly after it is shut down.
     QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threads, kThreadsEndMs);
+}
+
+// eth0's cable pulled (its link down, its address kept) and wlan0 up with an
+// address: the engine serves wlan0's address; with the cable back, eth0's.
+void TestPltUPnP::followsTheRunningLink()
+{
+    const QString eth0 =
+        sandbox::shellOutput("ip -4 -o addr show dev eth0 | awk '{ split($4, a, \"/\"); print a[1] }'");
+    QCOMPARE(sandbox::shell(
+                 "ip link add wlan0 type veth peer name wlan0x && ip addr add 192.168.78.2/24 dev wlan0 "
+                 "&& ip link set wlan0x up && ip link set wlan0 up && ip -n peer link set eth0p down"),
+             0);
+    auto restore = qScopeGuard([] {
+        sandbox::shell(
+            "ip link del wlan0; ip -n peer link set eth0p up; "
+            "ip route replace default via 192.168.77.1 dev eth0; ip route replace 224.0.0.0/4 dev eth0");
+    });
+    PLT_UPnP upnp(1900, true);
+    NPT_Reference<PLT_DeviceHost> device(new PLT_MediaRenderer("Lurano by JKV QEL"));
+    upnp.AddDevice(device);
+    QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(upnp.Start()), kInterfaceReadyMs);
+    QCOMPARE(QString::fromLatin1(UpnpGetServerIpAddress()), QStringLiteral("192.168.78.2"));
+    QVERIFY(upnp.ServesCurrentAddress());
+
+    QCOMPARE(sandbox::shell("ip -n peer link set eth0p up"), 0);
+    QTRY_VERIFY(!upnp.ServesCurrentAddress());
+    upnp.Stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!NPT_FAILED(upnp.Start()), kInterfaceReadyMs);
+    QCOMPARE(QString::fromLatin1(UpnpGetServerIpAddress()), eth0);
+    upnp.Stop();
 }
 
 QTEST_GUILESS_MAIN(TestPltUPnP)
