@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 
 namespace {
@@ -158,6 +159,8 @@ void NetworkRemote::editKey(int code)
     }
 }
 
+// The edit is watched while it is edited: a touch that hides it ends the
+// editing (see eventFilter).
 void NetworkRemote::startEditing(NewEdit* edit, int area)
 {
     RemoteFocus::setNetworkReturn(current_page, current_menu);
@@ -165,15 +168,30 @@ void NetworkRemote::startEditing(NewEdit* edit, int area)
     RemoteFocus::setPage(PageNowPlaying);
     editedAddress = edit;
     edit->setFocus(Qt::OtherFocusReason);
+    edit->installEventFilter(this);
 }
 
 void NetworkRemote::stopEditing()
 {
-    if (editedAddress)
-        editedAddress->window()->setFocus(Qt::OtherFocusReason);
+    QPointer<NewEdit> edit = editedAddress;
     editedAddress = nullptr;
+    if (edit) {
+        edit->removeEventFilter(this);
+        edit->window()->setFocus(Qt::OtherFocusReason);
+    }
     RemoteFocus::setMenu(int(network_last_menu));
     RemoteFocus::setPage(int(network_last_page));
+}
+
+// A touch elsewhere while an address is edited by digits hides its page
+// (another settings entry, the pop-up closed): the editing ends and the
+// remote's focus goes back where it was before, so that whatever the touch
+// opens sets it from there.
+bool NetworkRemote::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && editedAddress && watched == editedAddress)
+        stopEditing();
+    return QObject::eventFilter(watched, event);
 }
 
 // ------------------------------------------------- the settings menu page

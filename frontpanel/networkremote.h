@@ -54,6 +54,9 @@ public slots:
     // The access-point dialog and its boxes.
     void accessPointKey(int code);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Section
     {

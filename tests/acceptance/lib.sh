@@ -476,6 +476,201 @@ touch_at() {
     xdotool mouseup 1
 }
 
+# ---- the remote, key lines on the front panel's pty (/tmp/panel) ------------
+
+# The bound for a key's effect on the screen (a page or a window shown).
+readonly kRemoteScreenSeconds=20
+# Remote key numbers.
+readonly kUp=10 kDown=12 kLeft=9 kRight=6 kOk=92 kMenu=77 kPlayPause=94
+# The settings list's entries, and the page each shows (the page log's names).
+readonly kEntryNetwork=0 kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
+readonly kListEntries=7
+readonly kEntryPages=(NetWork CSmbCliManager CLanguage CUpdate CAbout CShutdown)
+
+key() {
+    printf '%s\n' "$1" >/tmp/panel
+}
+
+# press KEY [COUNT]: COUNT short presses of remote key KEY.
+press() {
+    local i
+    for ((i = 0; i < ${2:-1}; i++)); do
+        key "ir_down($1)"
+        key "ir_up($1)"
+    done
+}
+
+# The titles of the program's windows on the screen; a box without a title
+# of its own shows the program's name.
+window_titles() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        xdotool getwindowname "$window" 2>/dev/null
+    done
+}
+
+# The titles are read whole before they are searched: a search that stops
+# at the first match under pipefail would fail the pipeline (its writer
+# killed by SIGPIPE) exactly when the window is there.
+window_shown() {
+    grep -qxF -- "$1" <<<"$(window_titles)"
+}
+
+window_count() {
+    grep -cxF -- "$1" <<<"$(window_titles)"
+}
+
+window_count_is() {
+    [ "$(window_count "$1")" -eq "$2" ]
+}
+
+window_gone() {
+    ! window_shown "$1"
+}
+
+# settled_press KEY: a key that changes what the main window shows; returns
+# once the screen has changed and settled.
+settled_press() {
+    local before
+    before=$(shoot)
+    press "$1"
+    screen_changes "$before" "$kRemoteScreenSeconds"
+    local status=$?
+    drop_shot "$before"
+    return $status
+}
+
+# page_press KEY PAGE: a key that shows PAGE (the page log's name) as the
+# main window's one page; returns once it is shown and painted.
+page_press() {
+    press "$1"
+    wait_until "$kRemoteScreenSeconds" shows_page "$2" || return 1
+    wait_screen_settled "$kRemoteScreenSeconds" || true
+}
+
+# settings_page_is PAGE: the settings menu shows PAGE and none of its other
+# pages.
+settings_page_is() {
+    local page
+    shows_page CMenu && page_shown "$1" || return 1
+    for page in "${kEntryPages[@]}"; do
+        [ "$page" = "$1" ] || page_hidden "$page" || return 1
+    done
+}
+
+# window_press KEY NAME: a key that opens the top-level window NAME.
+window_press() {
+    press "$1"
+    wait_until "$kRemoteScreenSeconds" window_shown "$2"
+}
+
+# closing_press KEY NAME: a key that closes the top-level window NAME; the
+# dialog's modal run ends with its window.
+closing_press() {
+    press "$1"
+    wait_until "$kRemoteScreenSeconds" window_gone "$2" || return 1
+    # Painting after it is waited for, not checked: while MPD plays the
+    # player bar's title may scroll and the screen never stands still.
+    wait_screen_settled "$kRemoteScreenSeconds" || true
+}
+
+# Without a window manager the X input focus stays where the last closed
+# pop-up left it; the main window gets it back, as a window manager would
+# give it, so that an edit the remote enters shows its selected place.
+focus_main_window() {
+    xdotool search --onlyvisible --name '^MainWindow$' windowfocus --sync
+}
+
+# open_entry N: on the settings list, the list's entry N and its page.
+open_entry() {
+    local page=${kEntryPages[$1]}
+    press "$kUp" "$kListEntries"
+    press "$kDown" "$1"
+    press "$kOk"
+    check "OK on entry $1 shows $page" wait_until "$kRemoteScreenSeconds" settings_page_is "$page"
+}
+
+# ---- the on-screen keyboard's key grid -------------------------------------------
+
+# The shared keyboard keeps its remote focus from one opening to the next.
+grid_row=0
+grid_column=0
+readonly kGridRowKeys=(13 14 14 12 12 7)
+# The characters of rows 1 to 4 from column 1 on (column 0 types none).
+readonly kGridRows=('' '1234567890-=' "qwertyuiop[]\\" "asdfghjkl;'" 'zxcvbnm,./' '')
+readonly kSpaceRow=5 kSpaceColumn=2
+
+# Prints the row and column of character $1.
+grid_place() {
+    local row i
+    if [ "$1" = ' ' ]; then
+        echo "$kSpaceRow $kSpaceColumn"
+        return 0
+    fi
+    for row in 1 2 3 4; do
+        for ((i = 0; i < ${#kGridRows[row]}; i++)); do
+            if [ "${kGridRows[row]:i:1}" = "$1" ]; then
+                echo "$row $((i + 1))"
+                return 0
+            fi
+        done
+    done
+    return 1
+}
+
+# Types TEXT on the open keyboard: down the rows (the column comes left on
+# a shorter row, as the grid does), along the row, OK.
+type_on_keyboard() {
+    local text=$1 k row column
+    for ((k = 0; k < ${#text}; k++)); do
+        read -r row column <<<"$(grid_place "${text:k:1}")"
+        while [ "$grid_row" -ne "$row" ]; do
+            press "$kDown"
+            grid_row=$(((grid_row + 1) % ${#kGridRowKeys[@]}))
+            while [ "$grid_column" -ge "${kGridRowKeys[grid_row]}" ]; do
+                grid_column=$((grid_column - 1))
+            done
+        done
+        while [ "$grid_column" -lt "$column" ]; do
+            press "$kRight"
+            grid_column=$((grid_column + 1))
+        done
+        while [ "$grid_column" -gt "$column" ]; do
+            press "$kLeft"
+            grid_column=$((grid_column - 1))
+        done
+        press "$kOk"
+    done
+}
+
+# The places of a dotted address as an address edit shows it: each group
+# left-aligned in its three places, blanks after ("77" is "77 ").
+address_places() {
+    local group places=
+    local IFS=.
+    for group in $1; do
+        places+=$(printf '%-3s' "$group")
+    done
+    echo "$places"
+}
+
+# Types the dotted address TO (three digits a group) into an address edit
+# in its digit mode that shows FROM (default: empty): left to the first
+# place, then each place stepped up to its digit (up goes blank, 0, 1 ...
+# 9, blank), right to the next place, over the dots.
+type_address() {
+    local to=${1//./} from k now want
+    from=$(address_places "${2:-...}")
+    press "$kLeft" $((${#to} + 3))
+    for ((k = 0; k < ${#to}; k++)); do
+        now=${from:k:1}
+        want=${to:k:1}
+        [ "$now" != ' ' ] && [ -n "$now" ] || now=-1
+        press "$kUp" $(((want - now + 11) % 11))
+        [ "$k" -eq $((${#to} - 1)) ] || press "$kRight"
+    done
+}
+
 # ---- shared fixtures ---------------------------------------------------------
 
 # Every command line in the sandbox, sampled into /run/cmdlines until

@@ -22,6 +22,19 @@
 #           the Exit entry brings the now-playing page back.
 #   random: random key lines for a minute over every page: the program runs
 #           on and reads the panel, then play/pause still toggles MPD.
+#   update_refusals: with /tmp made small, update archives on the stick
+#           with a member under an owner name holding blanks and a slash, a
+#           link and a file through it, a "../" member and 300 MB of zeros
+#           are each refused (the failure box, closed by OK), write nothing
+#           in /tmp or through the link and leave /tmp's free space as it
+#           was; then a good archive updates and shuts down.
+#   shutdown_failure: the shutdown command fails; OK, then the menu key,
+#           each close the failure box (one box, none stacked), the
+#           shutdown page stays, and one shutdown was tried per press.
+#   ap_chinese: the access-point dialog in English, Simplified and
+#           Traditional Chinese: in Chinese its title is the catalogue's,
+#           and its labels' column and buttons' row differ from the
+#           English ones (screenshots remote-pages-ap-*.png).
 #
 # The reader decodes a key by the page that has the remote focus when the
 # line comes; where a key opens or closes a page or a dialog, the script
@@ -66,204 +79,11 @@ readonly kScreenMiddleX=960 kScreenMiddleY=540
 readonly kStick=/media/sdz1
 readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
 
-# Remote key numbers.
-readonly kUp=10 kDown=12 kLeft=9 kRight=6 kOk=92 kMenu=77 kPlayPause=94
-# The settings list's entries, and the page each shows (the page log's names).
-readonly kEntryNetwork=0 kEntryShare=1 kEntryLanguage=2 kEntryUpdate=3 kEntryShutdown=5 kEntryExit=6
-readonly kListEntries=7
-readonly kEntryPages=(NetWork CSmbCliManager CLanguage CUpdate CAbout CShutdown)
-
 panel_reader=
-
-# ---- keys ----------------------------------------------------------------------
-
-key() {
-    printf '%s\n' "$1" >/tmp/panel
-}
-
-# press KEY [COUNT]: COUNT short presses of remote key KEY.
-press() {
-    local i
-    for ((i = 0; i < ${2:-1}; i++)); do
-        key "ir_down($1)"
-        key "ir_up($1)"
-    done
-}
-
-# The titles of the program's windows on the screen; a box without a title
-# of its own shows the program's name.
-window_titles() {
-    local window
-    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
-        xdotool getwindowname "$window" 2>/dev/null
-    done
-}
-
-# The titles are read whole before they are searched: a search that stops
-# at the first match under pipefail would fail the pipeline (its writer
-# killed by SIGPIPE) exactly when the window is there.
-window_shown() {
-    grep -qxF -- "$1" <<<"$(window_titles)"
-}
-
-window_count() {
-    grep -cxF -- "$1" <<<"$(window_titles)"
-}
-
-window_count_is() {
-    [ "$(window_count "$1")" -eq "$2" ]
-}
-
-window_gone() {
-    ! window_shown "$1"
-}
-
-# settled_press KEY: a key that changes what the main window shows; returns
-# once the screen has changed and settled.
-settled_press() {
-    local before
-    before=$(shoot)
-    press "$1"
-    screen_changes "$before" "$kScreenSeconds"
-    local status=$?
-    drop_shot "$before"
-    return $status
-}
-
-# page_press KEY PAGE: a key that shows PAGE (the page log's name) as the
-# main window's one page; returns once it is shown and painted.
-page_press() {
-    press "$1"
-    wait_until "$kScreenSeconds" shows_page "$2" || return 1
-    wait_screen_settled "$kScreenSeconds" || true
-}
-
-# settings_page_is PAGE: the settings menu shows PAGE and none of its other
-# pages.
-settings_page_is() {
-    local page
-    shows_page CMenu && page_shown "$1" || return 1
-    for page in "${kEntryPages[@]}"; do
-        [ "$page" = "$1" ] || page_hidden "$page" || return 1
-    done
-}
-
-# window_press KEY NAME: a key that opens the top-level window NAME.
-window_press() {
-    press "$1"
-    wait_until "$kScreenSeconds" window_shown "$2"
-}
-
-# closing_press KEY NAME: a key that closes the top-level window NAME; the
-# dialog's modal run ends with its window.
-closing_press() {
-    press "$1"
-    wait_until "$kScreenSeconds" window_gone "$2" || return 1
-    # Painting after it is waited for, not checked: while MPD plays the
-    # player bar's title may scroll and the screen never stands still.
-    wait_screen_settled "$kScreenSeconds" || true
-}
-
-# Without a window manager the X input focus stays where the last closed
-# pop-up left it; the main window gets it back, as a window manager would
-# give it, so that an edit the remote enters shows its selected place.
-focus_main_window() {
-    xdotool search --onlyvisible --name '^MainWindow$' windowfocus --sync
-}
-
-# open_entry N: on the settings list, the list's entry N and its page.
-open_entry() {
-    local page=${kEntryPages[$1]}
-    press "$kUp" "$kListEntries"
-    press "$kDown" "$1"
-    press "$kOk"
-    check "OK on entry $1 shows $page" wait_until "$kScreenSeconds" settings_page_is "$page"
-}
 
 keep_shot() {
     wait_screen_settled "$kScreenSeconds"
     save_screen "$build_dir/$kShotDir/remote-pages-$1.png"
-}
-
-# ---- the on-screen keyboard's key grid -------------------------------------------
-
-# The shared keyboard keeps its remote focus from one opening to the next.
-grid_row=0
-grid_column=0
-readonly kGridRowKeys=(13 14 14 12 12 7)
-# The characters of rows 1 to 4 from column 1 on (column 0 types none).
-readonly kGridRows=('' '1234567890-=' "qwertyuiop[]\\" "asdfghjkl;'" 'zxcvbnm,./' '')
-readonly kSpaceRow=5 kSpaceColumn=2
-
-# Prints the row and column of character $1.
-grid_place() {
-    local row i
-    if [ "$1" = ' ' ]; then
-        echo "$kSpaceRow $kSpaceColumn"
-        return 0
-    fi
-    for row in 1 2 3 4; do
-        for ((i = 0; i < ${#kGridRows[row]}; i++)); do
-            if [ "${kGridRows[row]:i:1}" = "$1" ]; then
-                echo "$row $((i + 1))"
-                return 0
-            fi
-        done
-    done
-    return 1
-}
-
-# Types TEXT on the open keyboard: down the rows (the column comes left on
-# a shorter row, as the grid does), along the row, OK.
-type_on_keyboard() {
-    local text=$1 k row column
-    for ((k = 0; k < ${#text}; k++)); do
-        read -r row column <<<"$(grid_place "${text:k:1}")"
-        while [ "$grid_row" -ne "$row" ]; do
-            press "$kDown"
-            grid_row=$(((grid_row + 1) % ${#kGridRowKeys[@]}))
-            while [ "$grid_column" -ge "${kGridRowKeys[grid_row]}" ]; do
-                grid_column=$((grid_column - 1))
-            done
-        done
-        while [ "$grid_column" -lt "$column" ]; do
-            press "$kRight"
-            grid_column=$((grid_column + 1))
-        done
-        while [ "$grid_column" -gt "$column" ]; do
-            press "$kLeft"
-            grid_column=$((grid_column - 1))
-        done
-        press "$kOk"
-    done
-}
-
-# The places of a dotted address as an address edit shows it: each group
-# left-aligned in its three places, blanks after ("77" is "77 ").
-address_places() {
-    local group places=
-    local IFS=.
-    for group in $1; do
-        places+=$(printf '%-3s' "$group")
-    done
-    echo "$places"
-}
-
-# Types the dotted address TO (three digits a group) into an address edit
-# in its digit mode that shows FROM (default: empty): left to the first
-# place, then each place stepped up to its digit (up goes blank, 0, 1 ...
-# 9, blank), right to the next place, over the dots.
-type_address() {
-    local to=${1//./} from k now want
-    from=$(address_places "${2:-...}")
-    press "$kLeft" $((${#to} + 3))
-    for ((k = 0; k < ${#to}; k++)); do
-        now=${from:k:1}
-        want=${to:k:1}
-        [ "$now" != ' ' ] && [ -n "$now" ] || now=-1
-        press "$kUp" $(((want - now + 11) % 11))
-        [ "$k" -eq $((${#to} - 1)) ] || press "$kRight"
-    done
 }
 
 # ---- set-up ------------------------------------------------------------------------
@@ -587,6 +407,280 @@ wifi_by_keys() {
     press "$kMenu"
 }
 
+# ---- refused update archives -----------------------------------------------------
+
+readonly kGoodArchive=/run/good-update.tar.gz
+readonly kLinkTarget=/tmp/link-target
+# /tmp is made this small for the update cases, so that a bomb is cheap to
+# make and would fill it.
+readonly kSmallTmp=256m
+readonly kBombBytes=$((300 * 1024 * 1024))
+# What may change in /tmp while an update runs: the screenshots, the
+# program's output.
+readonly kTmpKept='^/tmp/(shots|zorvik\.(out|err))'
+
+# hostile_archive KIND FILE: the good archive's members (a refused archive
+# that went on would run the update script, which notes /tmp/update-ran)
+# with one member more: "owner" other_dir/SMUGGLED_REL whose owner name
+# holds blanks and a slash, "link" a link to /tmp/link-target and a file
+# through it, "dotdot" Lurano_by_JKV_QEL/../DOTDOT_REL, "bomb" 300 MB of
+# zeros.
+hostile_archive() {
+    python3 - "$1" "$kGoodArchive" "$2" "$kLinkTarget" "$kBombBytes" <<'PYEOF'
+import io, sys, tarfile
+kind, good, out, target, bomb = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+
+class Zeros(io.RawIOBase):
+    def __init__(self, n): self.left = n
+    def readable(self): return True
+    def readinto(self, b):
+        n = min(len(b), self.left)
+        b[:n] = bytes(n)
+        self.left -= n
+        return n
+
+def member(name, data=b"", **fields):
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    info.mode = 0o644
+    for key, value in fields.items():
+        setattr(info, key, value)
+    return info, io.BytesIO(data)
+
+with tarfile.open(good) as source, tarfile.open(out, "w:gz", compresslevel=1,
+                                                format=tarfile.GNU_FORMAT) as sink:
+    for info in source.getmembers():
+        sink.addfile(info, source.extractfile(info) if info.isfile() else None)
+    if kind == "owner":
+        sink.addfile(*member("other_dir/SMUGGLED_REL", b"smuggled\n",
+                             uname="u1 u2 u3 u4 Lurano_by_JKV_QEL/x"))
+    elif kind == "link":
+        sink.addfile(member("Lurano_by_JKV_QEL/out", type=tarfile.SYMTYPE, linkname=target)[0])
+        sink.addfile(*member("Lurano_by_JKV_QEL/out/LINKED", b"linked\n"))
+    elif kind == "dotdot":
+        sink.addfile(*member("Lurano_by_JKV_QEL/../DOTDOT_REL", b"dotdot\n"))
+    elif kind == "bomb":
+        info = tarfile.TarInfo("Lurano_by_JKV_QEL/zeros")
+        info.size = bomb
+        sink.addfile(info, Zeros(bomb))
+PYEOF
+}
+
+# Every name under /tmp but what may change.
+tmp_names() {
+    find /tmp -xdev | grep -Ev "$kTmpKept" | sort
+}
+
+tmp_free() {
+    df --output=avail -B1 /tmp | tail -n 1
+}
+
+# zorvik_boxes: the ids of the boxes without a title of their own.
+zorvik_boxes() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" != zorvik ] || echo "$window"
+    done
+}
+
+# other_box_shown ID: a box shows that is not ID.
+other_box_shown() {
+    local boxes
+    boxes=$(zorvik_boxes)
+    [ -n "$boxes" ] && ! grep -qx -- "$1" <<<"$boxes"
+}
+
+# update_by_remote NAME: from the settings list, the update page's button,
+# OK on the question; true once the result box (a box other than the
+# question) shows. Its screenshot is remote-pages-update-NAME.png.
+update_by_remote() {
+    local question
+    open_entry "$kEntryUpdate"
+    check "$1: OK on the update button asks" window_press "$kOk" zorvik || return 1
+    question=$(zorvik_boxes)
+    press "$kOk"
+    check "$1: the result box shows" wait_until "$kUpdateSeconds" other_box_shown "$question" || return 1
+    keep_shot "update-$1"
+}
+
+# refused_by_remote KIND: the archive KIND on the stick is refused by the
+# remote's keys and leaves /tmp as it was.
+refused_by_remote() {
+    local names_before free_before
+    hostile_archive "$1" "$kFolder/Lurano_by_JKV_QEL.tar.gz" || return 1
+    rm -rf /tmp/update-ran "$kLinkTarget" && mkdir "$kLinkTarget"
+    names_before=$(tmp_names)
+    free_before=$(tmp_free)
+    update_by_remote "$1" || return 1
+    check "$1: the update script did not run" test ! -e /tmp/update-ran
+    check "$1: OK closes the failure box" closing_press "$kOk" zorvik
+    check "$1: no shutdown" sh -c "! grep -q '^shutdown' $kStandins"
+    check "$1: nothing written through the link" test -z "$(ls -A "$kLinkTarget")"
+    check "$1: nothing new or gone in /tmp" test "$(tmp_names)" = "$names_before"
+    check "$1: /tmp's free space as before ($free_before bytes)" test "$(tmp_free)" = "$free_before"
+    check "$1: the menu key closes the update dialog" closing_press "$kMenu" Dialog
+    press "$kMenu"
+}
+
+case_update_refusals() {
+    mount -o remount,size="$kSmallTmp" /tmp
+    check "a USB disk with an update archive" make_update_stick "$kStick" "$kFolder"
+    cp "$kFolder/Lurano_by_JKV_QEL.tar.gz" "$kGoodArchive"
+    start_with_queue
+    # The start-up clears the disks' links; the stick's comes after it.
+    ln -sfn "$kStick" /opt/media/usb/sdz1
+    now_playing_to_settings
+    : >"$kStandins"
+    local kind
+    for kind in owner link dotdot bomb; do
+        refused_by_remote "$kind"
+    done
+    check "other_dir/SMUGGLED_REL written nowhere" \
+        sh -c '! find / -xdev -path /proc -prune -o -name SMUGGLED_REL -print | grep -q .'
+    cp "$kGoodArchive" "$kFolder/Lurano_by_JKV_QEL.tar.gz"
+    update_by_remote good
+    check "good: the update script ran in its folder" \
+        grep -qx /tmp/Lurano_by_JKV_QEL/Lurano_by_JKV /tmp/update-ran
+    press "$kOk"
+    check "good: the shutdown after success" wait_until "$kScreenSeconds" grep -q "^shutdown '-h' 'now'" "$kStandins"
+    check "good: the notice shows" close_notice update-good-notice
+    end_case
+}
+
+# ---- a shutdown that fails ------------------------------------------------------
+
+shutdowns_tried() {
+    grep -c '^shutdown ' "$kStandins"
+}
+
+# shutdown_fails_by KEY N: Shutdown pressed, the failure box shows alone,
+# KEY closes it; N shutdowns tried in all.
+shutdown_fails_by() {
+    local name=$1 close=$2 tried=$3
+    press "$kOk"
+    check "$name: the failure box shows" wait_until "$kScreenSeconds" window_shown zorvik
+    keep_shot "shutdown-failed-$name"
+    check "$name: one box" window_count_is zorvik 1
+    check "$name: closes the box" closing_press "$close" zorvik
+    sleep 1
+    check "$name: no box comes back" window_gone zorvik
+    check "$name: $tried shutdowns tried in all" test "$(shutdowns_tried)" = "$tried"
+    check "$name: the shutdown page stays" settings_page_is CShutdown
+}
+
+case_shutdown_failure() {
+    mkdir -p /run/standins
+    echo 1 >/run/standins/shutdown.rc
+    start_with_queue
+    now_playing_to_settings
+    : >"$kStandins"
+    open_entry "$kEntryShutdown"
+    # The focus starts on Cancal; left goes round to Shutdown.
+    press "$kLeft"
+    shutdown_fails_by OK "$kOk" 1
+    shutdown_fails_by menu "$kMenu" 2
+    press "$kMenu"
+    check "the menu key then leaves the page" wait_until "$kScreenSeconds" settings_page_is CMenu
+    end_case
+}
+
+# ---- the access-point dialog in each language -------------------------------------
+
+# The access-point dialog's window.
+ap_dialog() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname . 2>/dev/null); do
+        [ "$(xdotool getwindowname "$window" 2>/dev/null)" != "$1" ] || { echo "$window"; return 0; }
+    done
+    return 1
+}
+
+# ap_dialog_by_keys LANG TITLE: on the network page the access-point button
+# (the second wireless entry) opens the dialog titled TITLE; its picture is
+# kept in /tmp/ap-LANG.png and remote-pages-ap-LANG.png, its place in
+# ap_geometry; the menu key closes it.
+ap_geometry=
+ap_dialog_by_keys() {
+    local lang=$1 title=$2 window
+    open_entry "$kEntryNetwork"
+    press "$kDown"
+    check "$lang: OK on the access-point button opens the dialog titled '$title'" window_press "$kOk" "$title" ||
+        return 1
+    window=$(ap_dialog "$title")
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    ap_geometry=${WIDTH}x$HEIGHT+$X+$Y
+    keep_shot "ap-$lang"
+    cp "$build_dir/$kShotDir/remote-pages-ap-$lang.png" "/tmp/ap-$lang.png"
+    check "$lang: the menu key closes the dialog" closing_press "$kMenu" "$title"
+    # Up: the page's focus back on its first entry.
+    press "$kUp"
+    press "$kMenu"
+}
+
+# language_to N: the language page's list, down once, stored N.
+language_to() {
+    open_entry "$kEntryLanguage"
+    press "$kOk"
+    press "$kDown"
+    press "$kOk"
+    check "language $1 is stored" wait_until "$kScreenSeconds" stored_language "$1"
+    press "$kMenu"
+}
+
+# The dialog's title in a catalogue: the translation of LuranoAp's "Form".
+ap_title_in() {
+    python3 - "$source_dir/translations/$1.ts" <<'PYEOF'
+import sys, xml.etree.ElementTree as ET
+for context in ET.parse(sys.argv[1]).getroot().iter("context"):
+    if context.findtext("name") == "LuranoAp":
+        for message in context.iter("message"):
+            if message.findtext("source") == "Form":
+                print(message.findtext("translation"))
+PYEOF
+}
+
+# The parts of the English dialog that hold its texts: the labels' column
+# (its left two fifths) and the buttons' row (its bottom quarter).
+ap_text_regions() {
+    local w h x y
+    IFS='x+' read -r w h x y <<<"$ap_english_geometry"
+    echo "$((w * 2 / 5))x$h+$x+$y ${w}x$((h / 4))+$x+$((y + h - h / 4))"
+}
+
+# other_region A B GEOMETRY: the two pictures differ there.
+other_region() {
+    ! same_region "$@"
+}
+
+# chinese_ap LANG: the dialog in LANG shows its title from LANG's catalogue
+# and differs from the English one in its every row: the labels' column,
+# the buttons' row.
+chinese_ap() {
+    local lang=$1 title
+    title=$(ap_title_in "$lang")
+    check "$lang: the catalogue names the dialog" test -n "$title" -a "$title" != Form
+    ap_dialog_by_keys "$lang" "$title" || return 1
+    check "$lang: the dialog stands where the English one stood" test "$ap_geometry" = "$ap_english_geometry"
+    check "$lang: its picture differs from the English one" other_region /tmp/ap-en.png "/tmp/ap-$lang.png" "$ap_geometry"
+    local part
+    for part in $ap_text_parts; do
+        check "$lang: its text $part differs from the English one" other_region /tmp/ap-en.png "/tmp/ap-$lang.png" "$part"
+    done
+}
+
+case_ap_chinese() {
+    start_with_queue
+    now_playing_to_settings
+    ap_dialog_by_keys en Form
+    ap_english_geometry=$ap_geometry
+    ap_text_parts=$(ap_text_regions)
+    language_to 1
+    chinese_ap zh
+    language_to 2
+    chinese_ap zh_hg
+    end_case
+}
+
 # ---- the random case -------------------------------------------------------------------
 
 readonly kRandomKeys=("$kUp" "$kDown" "$kLeft" "$kRight" "$kOk" "$kMenu" "$kPlayPause")
@@ -632,7 +726,7 @@ if inside_sandbox; then
 fi
 
 cases=("${@:2}")
-[ ${#cases[@]} -gt 0 ] || cases=(pages random)
+[ ${#cases[@]} -gt 0 ] || cases=(pages update_refusals shutdown_failure ap_chinese random)
 for name in "${cases[@]}"; do
     run_case --xvfb --smbd --wifi -- "$name"
 done

@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -124,6 +125,7 @@ private slots:
     void popupSectionKeys();
     void popupMenuKeyEndsEditing();
     void keyForHiddenSectionIsDropped();
+    void touchOnAnotherEntryEndsDigits();
     void accessPointByRemote_data();
     void accessPointByRemote();
     void accessPointWarningClosedByOk();
@@ -450,6 +452,36 @@ void TestNetworkRemote::keyForHiddenSectionIsDropped()
     m_page->hide();
     QTest::qWait(kQuietMs);
     QCOMPARE(m_remote->sectionFocus(), focus);
+}
+
+// Digits of the settings page's wired address started by remote, then a
+// touch on another entry of the settings list (the page hides): the
+// editing ends there, the remote's focus is on the page the touch opened,
+// and a later OK in the now-playing page's pop-up acts there instead of
+// ending an editing long gone and sending the focus back to the hidden
+// settings page.
+void TestNetworkRemote::touchOnAnotherEntryEndsDigits()
+{
+    Ui_NetWork* ui = m_page->ui;
+    ui->btnManualWireline->click();
+    settingsCodes(repeated(NetworkRemote::kWirelessEntries + 3, int(RemoteDownPressed)));
+    m_remote->settingsKey(RemoteOkPressed);
+    QCOMPARE(m_remote->editing(), ui->edtIpaddrWireline);
+    QCOMPARE(int(current_page), int(PageNowPlaying));
+    QStandardItemModel entries(7, 1);
+    m_menu->slotHandleMenuClick(entries.index(SettingsRemote::AreaLanguage - 1, 0));
+    QVERIFY(!m_page->isVisible());
+    QCOMPARE(m_remote->editing(), nullptr);
+    QCOMPARE(int(current_page), int(PageSettings));
+    QCOMPARE(int(current_menu), int(SettingsRemote::AreaLanguage));
+
+    // The pop-up of the now-playing page takes the keys next.
+    current_page = PageNowPlaying;
+    current_menu = kWirelessArea;
+    m_remote->wirelessKey(RemoteOkPressed);
+    QCOMPARE(int(current_page), int(PageNowPlaying));
+    QCOMPARE(int(current_menu), kWirelessArea);
+    ui->btnAutoWireline->click();
 }
 
 void TestNetworkRemote::accessPointByRemote_data()
