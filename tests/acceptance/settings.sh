@@ -116,7 +116,7 @@ case_settings() {
     check "a USB disk with an update archive" make_update_stick "$kStick" "$kFolder"
     cat /tmp/panel >/tmp/panel.out &
     start_zorvik
-    check "the panel gets the output line and its volume line" wait_until 10 panel_lines
+    check "the panel gets the output line and its volume line" wait_until "$kStartTimeout" panel_lines
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     check "the main window is shown" wait_until 10 main_window_shown
     ln -sfn "$kStick" /opt/media/usb/sdz1
