@@ -399,9 +399,9 @@ wifi_by_keys() {
     check "the pass phrase goes to wpa_supplicant" wait_until "$kScreenSeconds" phrase_sent
     wpa_behaviour COMPLETED
     check "the chooser closes" wait_until "$kScreenSeconds" window_count_is Dialog 0
-    # Two boxes close themselves: the link is up, then the result of the
-    # wireless address set-up (no DHCP server for it here).
-    check "the link and the address set-up are reported" wait_until "$kLinkSeconds" boxes_over 2
+    # The link's box closes itself; the wireless address set-up that the
+    # page starts by itself on the new link answers without a box.
+    check "the link is reported" wait_until "$kLinkSeconds" boxes_over 1
     check "the pass phrase is in no log" \
         sh -c "! grep -qF \"$kWifiPhrase\" /tmp/zorvik.out /tmp/zorvik.err $kStandins"
     press "$kMenu"
