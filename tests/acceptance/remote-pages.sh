@@ -49,7 +49,10 @@
 #           minutes, 600), while rounds of the network page and its chooser
 #           are worked: each round the chooser opens and closes and
 #           play/pause plays and pauses MPD (the time printed against its
-#           1 s goal).
+#           1 s goal). The stopped daemon's request queue is filled from
+#           the start (as the program's probes fill it after some minutes)
+#           and is still full at the end: every request of the rounds met
+#           a full queue.
 #
 # The reader decodes a key by the page that has the remote focus when the
 # line comes; where a key opens or closes a page or a dialog, the script
@@ -587,13 +590,40 @@ stopped_round() {
     press "$kMenu"
 }
 
+# wpa_queue fill|full SOCKET: requests sent to the datagram socket without
+# waiting. "fill" sends PINGs until its queue refuses one (EAGAIN) and
+# prints how many it took; "full" is true when the queue refuses one now.
+wpa_queue() {
+    python3 - "$@" <<'PYEOF'
+import os, socket, sys
+mode, path = sys.argv[1:3]
+client = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+client.bind("/tmp/queue-%s-%d" % (mode, os.getpid()))
+client.connect(path)
+client.setblocking(False)
+sent = 0
+try:
+    while True:
+        client.send(b"PING")
+        sent += 1
+        if mode == "full":
+            sys.exit(1)
+except BlockingIOError:
+    if mode == "fill":
+        print(sent)
+    sys.exit(0)
+PYEOF
+}
+
 case_wpa_stopped() {
     local daemon rounds=0 deadline
     daemon=$(cat /run/wpa_supplicant.pid)
     start_with_queue
     now_playing_to_settings
     kill -STOP "$daemon"
-    echo "# wpa_supplicant ($daemon) stopped for $kWpaStopSeconds s"
+    # What the program's probes would leave after some minutes: the
+    # daemon's queue full from the start, so that each request meets it.
+    echo "# wpa_supplicant ($daemon) stopped for $kWpaStopSeconds s, its queue filled by $(wpa_queue fill "$kWpaSocket") requests"
     deadline=$((SECONDS + kWpaStopSeconds))
     while [ "$SECONDS" -lt "$deadline" ]; do
         rounds=$((rounds + 1))
@@ -601,6 +631,7 @@ case_wpa_stopped() {
     done
     check "the daemon was stopped all along" test "$(ps -o stat= -p "$daemon" | cut -c1)" = T
     echo "# $rounds rounds"
+    check "the stopped daemon's queue is full: one request more would have waited" wpa_queue full "$kWpaSocket"
     kill -CONT "$daemon"
     check "the program runs on" zorvik_running
     end_case
