@@ -13,8 +13,14 @@
 #         (the default route through the typed router), the resolver file is
 #         one line, the renderer is found there; an access-point name with a
 #         command in it reaches the driver as one word and runs nothing.
+# wifi:   with the Wi-Fi veth as well (--wifi): the renderer is found on
+#         eth0; then eth0's cable is pulled (its peer's link down: eth0
+#         keeps its address, its link stops) while wlan0 holds its lease: a
+#         control point on wlan0's far side (in the peer's namespace, on
+#         wlan0p) finds the renderer at wlan0's address, and nothing it hears
+#         names eth0's.
 #
-#   network.sh BUILD_DIR [CASE...]   (dhcp, manual)
+#   network.sh BUILD_DIR [CASE...]   (dhcp, manual, wifi)
 set -uo pipefail
 # shellcheck source=tests/acceptance/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -143,6 +149,38 @@ CONF
     check "the program runs on" zorvik_running
 }
 
+# Goal: the renderer serves the running link within this after the cable
+# is pulled (the check waits kGoalSlack times as long).
+readonly kFollowSeconds=10
+
+interface_address() {
+    ip -4 -o addr show dev "$1" | awk 'NR == 1 { split($4, a, "/"); print a[1] }'
+}
+
+wifi_leased() {
+    case $(interface_address wlan0) in 192.168.78.1[0-5][0-9]) return 0 ;; esac
+    return 1
+}
+
+case_wifi() {
+    printf '[General]\nupnp=true\nlanguage=0\nwireless_enable=true\n' >"$kConfig"
+    start_with_panel
+    check "eth0 has a lease from the peer" wait_until "$kLeaseSeconds" leased
+    check "wlan0 has a lease from the peer" wait_until "$kLeaseSeconds" wifi_leased
+    local wired wireless
+    wired=$(eth0_address)
+    check "the renderer is found at eth0's address" \
+        python3 "$kControlPoint" moved "$wired" "$(scaled "$kFoundSeconds")"
+    ip -n peer link set eth0p down
+    wireless=$(interface_address wlan0)
+    echo "# cable pulled; eth0 holds $(interface_address eth0), wlan0 $wireless"
+    check "eth0 keeps its address" test "$(eth0_address)" = "$wired"
+    check "a control point on wlan0's side finds the renderer at $wireless" \
+        ip netns exec peer env ZORVIK_CP_INTERFACE=wlan0p \
+        python3 "$kControlPoint" moved "$wireless,$wired" "$(scaled $((kFollowSeconds * kGoalSlack)))"
+    check "the program runs on" zorvik_running
+}
+
 if inside_sandbox; then
     "case_$2"
     stop_zorvik
@@ -150,8 +188,10 @@ if inside_sandbox; then
 fi
 
 cases=("${@:2}")
-[ ${#cases[@]} -gt 0 ] || cases=(dhcp manual)
+[ ${#cases[@]} -gt 0 ] || cases=(dhcp manual wifi)
 for name in "${cases[@]}"; do
-    run_case --dhcp -- "$name"
+    options=(--dhcp)
+    [ "$name" != wifi ] || options+=(--wifi)
+    run_case "${options[@]}" -- "$name"
 done
 finish_cases

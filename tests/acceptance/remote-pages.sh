@@ -35,6 +35,24 @@
 #           Traditional Chinese: in Chinese its title is the catalogue's,
 #           and its labels' column and buttons' row differ from the
 #           English ones (screenshots remote-pages-ap-*.png).
+#   wifi_bars: the stand-in adds the scan rows "Cafe|Bar" and "Tail|" (WPA2)
+#           and passes every other command to the real wpa_supplicant;
+#           "Cafe|Bar" is chosen and its pass phrase typed: the real daemon
+#           holds that one network, WPA-PSK, its saved configuration that
+#           name with that pass phrase and no open network.
+#   wired_bad_router: a manual wired address with a router outside its
+#           subnet, typed and applied: the failure box shows, `ip route`
+#           shows the default route of before, eth0 its address of before,
+#           and nothing is saved.
+#   wpa_stopped: the real wpa_supplicant stopped (SIGSTOP) for
+#           ZORVIK_WPA_STOP_SECONDS (default 120; the box's trial is ten
+#           minutes, 600), while rounds of the network page and its chooser
+#           are worked: each round the chooser opens and closes and
+#           play/pause plays and pauses MPD (the time printed against its
+#           1 s goal). The stopped daemon's request queue is filled from
+#           the start (as the program's probes fill it after some minutes)
+#           and is still full at the end: every request of the rounds met
+#           a full queue.
 #
 # The reader decodes a key by the page that has the remote focus when the
 # line comes; where a key opens or closes a page or a dialog, the script
@@ -374,8 +392,10 @@ phrase_sent() {
 }
 
 
-wifi_by_keys() {
-    boxes_seen=
+# join_by_keys PHRASE SHOT: on the network page the chooser's first row is
+# taken and PHRASE typed on the pass-phrase dialog's own keyboard (its
+# screenshot remote-pages-SHOT.png), then Okey.
+join_by_keys() {
     open_entry "$kEntryNetwork"
     # From the first wireless entry, down twice reaches the network button.
     press "$kDown" 2
@@ -389,13 +409,18 @@ wifi_by_keys() {
     check "OK on its edit opens its keyboard" window_press "$kOk" "Virtual Keyboard"
     local shared_row=$grid_row shared_column=$grid_column
     grid_row=0 grid_column=0
-    type_on_keyboard "$kWifiPhrase"
+    type_on_keyboard "$1"
     grid_row=$shared_row grid_column=$shared_column
-    keep_shot wifi-phrase
+    keep_shot "$2"
     check "the menu key closes its keyboard" closing_press "$kMenu" "Virtual Keyboard"
     # Down twice: the "show" box, then Okey.
     press "$kDown" 2
     press "$kOk"
+}
+
+wifi_by_keys() {
+    boxes_seen=
+    join_by_keys "$kWifiPhrase" wifi-phrase
     check "the pass phrase goes to wpa_supplicant" wait_until "$kScreenSeconds" phrase_sent
     wpa_behaviour COMPLETED
     check "the chooser closes" wait_until "$kScreenSeconds" window_count_is Dialog 0
@@ -405,6 +430,211 @@ wifi_by_keys() {
     check "the pass phrase is in no log" \
         sh -c "! grep -qF \"$kWifiPhrase\" /tmp/zorvik.out /tmp/zorvik.err $kStandins"
     press "$kMenu"
+}
+
+# ---- a network name with "|", joined through the real daemon ------------------
+
+readonly kBarName='Cafe|Bar'
+readonly kBarPhrase="cafe bar;9,=z"
+readonly kRealWpaDir=/run/wpa-real
+readonly kWpaConf=/opt/zorvik/wps.conf
+
+# The sandbox's real wpa_supplicant answers at kRealWpaDir; the stand-in
+# takes its place in the folder the program reads, adds the scan rows
+# ("Cafe|Bar" first, then "Tail|", both WPA2: the wired driver scans
+# nothing) and passes every other command on to the real daemon.
+start_forwarding_peer() {
+    mkdir -p "$kRealWpaDir"
+    mv "$kWpaSocket" "$kRealWpaDir/wlan0" || return 1
+    python3 - "$kBarName" "$kRealWpaDir/wlan0" >"$kWpaBehaviour" <<'PYEOF'
+import json, sys
+row = lambda ssid, n, level: {"ssid": ssid, "bssid": "02:00:00:00:02:0%d" % n, "freq": 2412,
+                              "level": level, "flags": "[WPA2-PSK-CCMP][ESS]"}
+print(json.dumps({"networks": [row(sys.argv[1], 1, -40), row("Tail|", 2, -60)], "forward": sys.argv[2]}))
+PYEOF
+    python3 "$source_dir/tests/standins/wpa-peer.py" "$kWpaSocket" "$kWpaBehaviour" "$kWpaLog" &
+    wait_until "$kScreenSeconds" test -S "$kWpaSocket"
+}
+
+real_wpa() {
+    wpa_cli -p "$kRealWpaDir" -iwlan0 "$@"
+}
+
+# The real daemon's one network: its name, its key management.
+real_network_is() {
+    local listed
+    listed=$(real_wpa list_networks) || return 1
+    [ "$(wc -l <<<"$listed")" -eq 2 ] &&
+        [ "$(real_wpa get_network 0 ssid)" = "\"$1\"" ] &&
+        [ "$(real_wpa get_network 0 key_mgmt)" = WPA-PSK ]
+}
+
+# The saved configuration holds one network: NAME with its PHRASE, and no
+# open one.
+saved_network_is() {
+    local conf
+    conf=$(cat "$kWpaConf") || return 1
+    [ "$(grep -c '^network=' <<<"$conf")" -eq 1 ] &&
+        [[ $conf == *$'\n\tssid="'"$1"$'"\n\tpsk="'"$2"'"'* ]] &&
+        ! grep -q 'key_mgmt=NONE' <<<"$conf"
+}
+
+case_wifi_bars() {
+    check "the real wpa_supplicant behind the stand-in" start_forwarding_peer
+    start_with_queue
+    now_playing_to_settings
+    join_by_keys "$kBarPhrase" wifi-bars-phrase
+    check "the join is saved" wait_until "$kScreenSeconds" grep -qx SAVE_CONFIG "$kWpaLog"
+    echo "# the real daemon: $(real_wpa list_networks | tr '\n\t' '| ')"
+    check "the real wpa_supplicant holds '$kBarName' alone, WPA-PSK" real_network_is "$kBarName"
+    check "its saved configuration holds it with the typed pass phrase, no open network" \
+        saved_network_is "$kBarName" "$kBarPhrase"
+    check "the pass phrase is in no log" \
+        sh -c "! grep -qF \"$kBarPhrase\" /tmp/zorvik.out /tmp/zorvik.err $kStandins"
+    check "the program runs on" zorvik_running
+    end_case
+}
+
+# ---- a wired router outside the subnet ----------------------------------------------
+
+readonly kOffSubnetAddress=192.168.077.060
+readonly kOffSubnetRouter=010.009.009.009
+readonly kDefaultRouter=192.168.1.1
+
+eth0_addresses() {
+    ip -4 -o addr show dev eth0 | awk '{ print $4 }'
+}
+
+stored_router() {
+    local router
+    router=$(sed -n 's/^wireline_router=//p' "$kConfig")
+    echo "${router:-$kDefaultRouter}"
+}
+
+# From the network page's first entry: Manual, the address typed, the
+# router (two entries below the address) typed, Apply.
+wired_manual_by_keys() {
+    local address=$1 router=$2 from router_from
+    from=$(wired_address_stored)
+    router_from=$(stored_router)
+    check "the page shows eth0's address" test -n "$from"
+    press "$kDown" 12
+    check "OK on Manual checks it" settled_press "$kOk"
+    press "$kDown"
+    check "the main window has the input focus" focus_main_window
+    check "OK on the wired address selects its first place" settled_press "$kOk"
+    type_address "$address" "$from"
+    check "OK ends the address's digits" settled_press "$kOk"
+    press "$kDown" 2
+    check "OK on the router selects its first place" settled_press "$kOk"
+    type_address "$router" "$router_from"
+    check "OK ends the router's digits" settled_press "$kOk"
+    press "$kDown" 2
+    keep_shot wired-off-subnet
+    press "$kOk"
+}
+
+case_wired_bad_router() {
+    start_with_queue
+    now_playing_to_settings
+    local route_before addresses_before config_before
+    route_before=$(ip route show default)
+    addresses_before=$(eth0_addresses)
+    config_before=$(grep '^wireline' "$kConfig")
+    echo "# before: $route_before; eth0 $addresses_before"
+    check "a default route before" test -n "$route_before"
+    open_entry "$kEntryNetwork"
+    wired_manual_by_keys "$kOffSubnetAddress" "$kOffSubnetRouter"
+    check "the failure box shows" wait_until "$kScreenSeconds" window_shown zorvik
+    keep_shot wired-off-subnet-box
+    check "the program names the failure" \
+        wait_until "$kScreenSeconds" grep -qF 'eth0: the manual values were not taken' /tmp/zorvik.out
+    echo "# after: $(ip route show default); eth0 $(eth0_addresses)"
+    check "ip route still shows the previous default route" test "$(ip route show default)" = "$route_before"
+    check "eth0 holds its previous address alone" test "$(eth0_addresses)" = "$addresses_before"
+    check "nothing is saved" test "$(grep '^wireline' "$kConfig")" = "$config_before"
+    check "the box closes" wait_until "$kLinkSeconds" window_gone zorvik
+    check "the network page stays" settings_page_is NetWork
+    check "the program runs on" zorvik_running
+    end_case
+}
+
+# ---- a stopped wpa_supplicant --------------------------------------------------------
+
+# How long the real daemon stays stopped while the pages are used (the
+# box's own trial: ten minutes, ZORVIK_WPA_STOP_SECONDS=600).
+readonly kWpaStopSeconds=${ZORVIK_WPA_STOP_SECONDS:-120}
+# Goal: a play/pause key acts on MPD within this.
+readonly kPlayPauseGoalMs=1000
+
+# play_pause_to STATE WHAT: the key, then MPD's state follows; the time
+# printed against the goal. The key decides by the status polled last.
+play_pause_to() {
+    sleep "$kStatusPollSeconds"
+    press "$kPlayPause"
+    check "$2: play/pause makes MPD $1" wait_goal "$kPlayPauseGoalMs" "$2: play/pause to $1" state_is "$1"
+}
+
+# One round: the network page, its chooser opened, play/pause both ways
+# with the chooser up, the chooser closed, back to the settings list.
+stopped_round() {
+    local round=$1
+    open_entry "$kEntryNetwork" || return 1
+    press "$kDown" 2
+    check "round $round: OK on the network button opens the chooser" window_press "$kOk" Dialog || return 1
+    play_pause_to playing "round $round"
+    play_pause_to paused "round $round"
+    check "round $round: the menu key closes the chooser" closing_press "$kMenu" Dialog || return 1
+    check "round $round: the network page is shown" settings_page_is NetWork
+    press "$kUp" 2
+    press "$kMenu"
+}
+
+# wpa_queue fill|full SOCKET: requests sent to the datagram socket without
+# waiting. "fill" sends PINGs until its queue refuses one (EAGAIN) and
+# prints how many it took; "full" is true when the queue refuses one now.
+wpa_queue() {
+    python3 - "$@" <<'PYEOF'
+import os, socket, sys
+mode, path = sys.argv[1:3]
+client = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+client.bind("/tmp/queue-%s-%d" % (mode, os.getpid()))
+client.connect(path)
+client.setblocking(False)
+sent = 0
+try:
+    while True:
+        client.send(b"PING")
+        sent += 1
+        if mode == "full":
+            sys.exit(1)
+except BlockingIOError:
+    if mode == "fill":
+        print(sent)
+    sys.exit(0)
+PYEOF
+}
+
+case_wpa_stopped() {
+    local daemon rounds=0 deadline
+    daemon=$(cat /run/wpa_supplicant.pid)
+    start_with_queue
+    now_playing_to_settings
+    kill -STOP "$daemon"
+    # What the program's probes would leave after some minutes: the
+    # daemon's queue full from the start, so that each request meets it.
+    echo "# wpa_supplicant ($daemon) stopped for $kWpaStopSeconds s, its queue filled by $(wpa_queue fill "$kWpaSocket") requests"
+    deadline=$((SECONDS + kWpaStopSeconds))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        rounds=$((rounds + 1))
+        stopped_round "$rounds" || break
+    done
+    check "the daemon was stopped all along" test "$(ps -o stat= -p "$daemon" | cut -c1)" = T
+    echo "# $rounds rounds"
+    check "the stopped daemon's queue is full: one request more would have waited" wpa_queue full "$kWpaSocket"
+    kill -CONT "$daemon"
+    check "the program runs on" zorvik_running
+    end_case
 }
 
 # ---- refused update archives -----------------------------------------------------
@@ -726,7 +956,7 @@ if inside_sandbox; then
 fi
 
 cases=("${@:2}")
-[ ${#cases[@]} -gt 0 ] || cases=(pages update_refusals shutdown_failure ap_chinese random)
+[ ${#cases[@]} -gt 0 ] || cases=(pages update_refusals shutdown_failure ap_chinese wifi_bars wired_bad_router wpa_stopped random)
 for name in "${cases[@]}"; do
     run_case --xvfb --smbd --wifi -- "$name"
 done

@@ -47,6 +47,9 @@ AVT = "urn:schemas-upnp-org:service:AVTransport:1"
 CM = "urn:schemas-upnp-org:service:ConnectionManager:1"
 RCS = "urn:schemas-upnp-org:service:RenderingControl:1"
 BOX_ADDRESS = "192.168.77.2"
+# The interface the control point listens and searches on: the box's wired
+# one; a control point on a peer's side names the peer's interface.
+CP_INTERFACE = os.environ.get("ZORVIK_CP_INTERFACE", "eth0")
 HTTP_PORT = 8000
 MUSIC = "/opt/media/Music/HDD1"
 TRACK = "Sine Tones 44k/01 - A 440.flac"
@@ -238,7 +241,7 @@ def mpc_playlist():
 
 class ControlPoint:
     def __init__(self, device_type=RENDERER_TYPE):
-        self.context = GUPnP.Context.new_full("eth0", None, 0, GSSDP.UDAVersion.VERSION_1_0)
+        self.context = GUPnP.Context.new_full(CP_INTERFACE, None, 0, GSSDP.UDAVersion.VERSION_1_0)
         self.control = GUPnP.ControlPoint.new(self.context, device_type)
         self.devices = {}
         self.gone = set()
