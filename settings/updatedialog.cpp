@@ -252,6 +252,7 @@ void UpdateDialog::runBox(QMessageBox* box)
     activeBox = box;
     boxButtons = pushButtonsOf(box);
     boxIndex = 0;
+    PageStyle::fitText(box);
     box->exec();
     activeBox = nullptr;
     boxButtons.clear();
