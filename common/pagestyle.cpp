@@ -3,8 +3,18 @@
 #include "common/cexception.h"
 #include "common/skin.h"
 
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QString>
 #include <cstdio>
+
+namespace {
+// The widest a message box's text may grow, in parts of the screen's width.
+const int kTextWidthShare = 2;
+const char* const kTextName = "qt_msgbox_label";
+} // namespace
 
 const char* const PageStyle::kFile = "images/default.qss";
 
@@ -17,4 +27,16 @@ bool PageStyle::apply(QWidget* widget)
         return false;
     }
     return true;
+}
+
+void PageStyle::fitText(QMessageBox* box)
+{
+    auto* label = box->findChild<QLabel*>(QLatin1String(kTextName));
+    if (!label)
+        return;
+    box->ensurePolished();
+    label->ensurePolished();
+    const int widest = QGuiApplication::primaryScreen()->availableGeometry().width() / kTextWidthShare;
+    const QSize needed = label->fontMetrics().size(0, label->text());
+    label->setMinimumWidth(qMin(needed.width(), widest));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QMessageBox;
 class QWidget;
 
 // The page style sheet "images/default.qss" beside the program, applied to
@@ -13,4 +14,10 @@ public:
 
     // Returns false when the file could not be applied.
     static bool apply(QWidget* widget);
+
+    // Widens a message box's text to what its styled font needs (the
+    // sheet's font reaches the text only after the box has sized itself),
+    // at most a share of the screen, past which the text wraps. Called
+    // once the box's text is set, before it shows.
+    static void fitText(QMessageBox* box);
 };

@@ -11,5 +11,6 @@ void showPlainMessage(const QString& text)
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     PageStyle::apply(&box);
+    PageStyle::fitText(&box);
     box.exec();
 }

@@ -164,6 +164,7 @@ void CPlayUI::slot_show_mes()
     m_startQuestionIndex = 0;
     m_startQuestionButtons = {m_startQuestion->button(QMessageBox::Yes),
                               m_startQuestion->button(QMessageBox::No)};
+    PageStyle::fitText(m_startQuestion);
     const int result = m_startQuestion->exec();
     RemoteFocus::setMenu(savedMenu);
     RemoteFocus::setPage(savedPage);

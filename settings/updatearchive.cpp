@@ -18,14 +18,14 @@ const qint64 kMaxCountedBytes = qint64(1) << 60;
 QString checkName(const QString& name, const QString& folder)
 {
     if (name.isEmpty())
-        return QStringLiteral("unreadable member");
+        return UpdateArchive::tr("unreadable member");
     if (name.startsWith(QLatin1Char('/')))
-        return QStringLiteral("absolute member ") + name;
+        return UpdateArchive::tr("absolute member %1").arg(name);
     const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.contains(QStringLiteral("..")))
-        return QStringLiteral("member with .. ") + name;
+        return UpdateArchive::tr("member with .. %1").arg(name);
     if (parts.isEmpty() || parts.first() != folder)
-        return QStringLiteral("member outside ") + folder + QStringLiteral(": ") + name;
+        return UpdateArchive::tr("member outside %1: %2").arg(folder, name);
     return QString();
 }
 } // namespace
@@ -66,9 +66,9 @@ QString UpdateArchive::innerArchivePath()
 QString UpdateArchive::checkMember(MemberType type, const QString& name, const QString& folder)
 {
     if (type == MemberType::Link)
-        return QStringLiteral("link member ") + name;
+        return tr("link member %1").arg(name);
     if (type != MemberType::File && type != MemberType::Folder)
-        return QStringLiteral("device or other member ") + name;
+        return tr("device or other member %1").arg(name);
     return checkName(name, folder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -15,6 +16,9 @@
 // the number of output lines the update is expected to print.
 class UpdateArchive
 {
+    // The refusals are shown on the update page.
+    Q_DECLARE_TR_FUNCTIONS(UpdateArchive)
+
 public:
     UpdateArchive() = delete;
 

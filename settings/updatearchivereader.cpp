@@ -26,7 +26,7 @@ ArchivePtr newReader()
 QString errorOf(archive* reader)
 {
     const char* text = archive_error_string(reader);
-    return QString::fromLocal8Bit(text ? text : "unknown error");
+    return text ? QString::fromLocal8Bit(text) : UpdateArchiveReader::tr("unknown error");
 }
 
 UpdateArchive::MemberType typeOf(archive_entry* entry)
@@ -72,9 +72,9 @@ QString readInner(archive* outer, qint64* bytes)
     auto stream = std::make_unique<InnerStream>();
     stream->outer = outer;
     if (archive_read_open(inner.get(), stream.get(), nullptr, readInnerBytes, nullptr) != ARCHIVE_OK)
-        return QStringLiteral("inner archive unreadable: ") + errorOf(inner.get());
+        return UpdateArchiveReader::tr("inner archive unreadable: %1").arg(errorOf(inner.get()));
     const QString why = readMembers(inner.get(), QLatin1String(UpdateArchive::kInnerFolder), nullptr, bytes);
-    return why.isEmpty() ? why : QStringLiteral("inner archive: ") + why;
+    return why.isEmpty() ? why : UpdateArchiveReader::tr("inner archive: %1").arg(why);
 }
 
 // Checks every member's header; innerSource, when set, is the outer archive
@@ -103,11 +103,11 @@ QString readMembers(archive* reader, const QString& folder, archive* innerSource
         }
     }
     if (status != ARCHIVE_EOF)
-        return QStringLiteral("unreadable archive: ") + errorOf(reader);
+        return UpdateArchiveReader::tr("unreadable archive: %1").arg(errorOf(reader));
     if (members == 0)
-        return QStringLiteral("empty archive");
+        return UpdateArchiveReader::tr("empty archive");
     if (innerSource && !innerSeen)
-        return QStringLiteral("no inner archive");
+        return UpdateArchiveReader::tr("no inner archive");
     return QString();
 }
 } // namespace
@@ -118,7 +118,7 @@ UpdateArchiveReader::Result UpdateArchiveReader::read(const QString& path)
     ArchivePtr reader = newReader();
     if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), kReadBlockBytes) !=
         ARCHIVE_OK) {
-        result.refusal = QStringLiteral("cannot be read: ") + errorOf(reader.get());
+        result.refusal = tr("cannot be read: %1").arg(errorOf(reader.get()));
         return result;
     }
     result.refusal = readMembers(reader.get(), QLatin1String(UpdateArchive::kOuterFolder), reader.get(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 // Reads the headers of a software-update archive with libarchive, never
@@ -9,6 +10,9 @@
 // unpacked are added up. Blocks on the file: run it off the GUI thread.
 class UpdateArchiveReader
 {
+    // The refusals are shown on the update page.
+    Q_DECLARE_TR_FUNCTIONS(UpdateArchiveReader)
+
 public:
     UpdateArchiveReader() = delete;
 

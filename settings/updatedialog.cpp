@@ -252,6 +252,7 @@ void UpdateDialog::runBox(QMessageBox* box)
     activeBox = box;
     boxButtons = pushButtonsOf(box);
     boxIndex = 0;
+    PageStyle::fitText(box);
     box->exec();
     activeBox = nullptr;
     boxButtons.clear();
@@ -381,7 +382,7 @@ bool UpdateDialog::archiveAccepted(const QString& path)
     loop.exec();
     QString why;
     if (!reader->isFinished()) {
-        why = QStringLiteral("the archive cannot be read in time");
+        why = tr("the archive cannot be read in time");
         // The result is shared: the thread ends and goes whenever it can.
         ThreadEnding::deleteOnceEnded(reader);
     } else {
@@ -390,9 +391,7 @@ bool UpdateDialog::archiveAccepted(const QString& path)
         why = result->refusal;
         const qint64 available = QStorageInfo(QLatin1String(kWorkParent)).bytesAvailable();
         if (why.isEmpty() && !UpdateArchive::fits(result->unpackedBytes, available))
-            why = QStringLiteral("%1 bytes unpacked do not fit in %2 free")
-                      .arg(result->unpackedBytes)
-                      .arg(available);
+            why = tr("%1 bytes unpacked do not fit in %2 free").arg(result->unpackedBytes).arg(available);
     }
     if (why.isEmpty())
         return true;

@@ -952,6 +952,64 @@ be permitted.
     </message>
 </context>
 <context>
+    <name>UpdateArchive</name>
+    <message>
+        <source>unreadable member</source>
+        <translation>无法读取的成员</translation>
+    </message>
+    <message>
+        <source>absolute member %1</source>
+        <translation>绝对路径成员 %1</translation>
+    </message>
+    <message>
+        <source>member with .. %1</source>
+        <translation>含 .. 的成员 %1</translation>
+    </message>
+    <message>
+        <source>member outside %1: %2</source>
+        <translation>%1 之外的成员：%2</translation>
+    </message>
+    <message>
+        <source>link member %1</source>
+        <translation>链接成员 %1</translation>
+    </message>
+    <message>
+        <source>device or other member %1</source>
+        <translation>设备或其他类型成员 %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateArchiveReader</name>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>inner archive unreadable: %1</source>
+        <translation>无法读取内层压缩包：%1</translation>
+    </message>
+    <message>
+        <source>inner archive: %1</source>
+        <translation>内层压缩包：%1</translation>
+    </message>
+    <message>
+        <source>unreadable archive: %1</source>
+        <translation>无法读取的压缩包：%1</translation>
+    </message>
+    <message>
+        <source>empty archive</source>
+        <translation>空压缩包</translation>
+    </message>
+    <message>
+        <source>no inner archive</source>
+        <translation>没有内层压缩包</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>无法读取：%1</translation>
+    </message>
+</context>
+<context>
     <name>UpdateDialog</name>
     <message>
         <source>Dialog</source>
@@ -1002,6 +1060,14 @@ The system will shut down after you click OK </source>
     <message>
         <source>The update step does not end</source>
         <translation>更新步骤未能结束</translation>
+    </message>
+    <message>
+        <source>the archive cannot be read in time</source>
+        <translation>未能及时读取压缩包</translation>
+    </message>
+    <message>
+        <source>%1 bytes unpacked do not fit in %2 free</source>
+        <translation>解压后的 %1 字节超出剩余空间 %2 字节</translation>
     </message>
 </context>
 <context>

@@ -952,6 +952,64 @@ be permitted.
     </message>
 </context>
 <context>
+    <name>UpdateArchive</name>
+    <message>
+        <source>unreadable member</source>
+        <translation>無法讀取的成員</translation>
+    </message>
+    <message>
+        <source>absolute member %1</source>
+        <translation>絕對路徑成員 %1</translation>
+    </message>
+    <message>
+        <source>member with .. %1</source>
+        <translation>含 .. 的成員 %1</translation>
+    </message>
+    <message>
+        <source>member outside %1: %2</source>
+        <translation>%1 之外的成員：%2</translation>
+    </message>
+    <message>
+        <source>link member %1</source>
+        <translation>連結成員 %1</translation>
+    </message>
+    <message>
+        <source>device or other member %1</source>
+        <translation>裝置或其他類型成員 %1</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateArchiveReader</name>
+    <message>
+        <source>unknown error</source>
+        <translation>未知錯誤</translation>
+    </message>
+    <message>
+        <source>inner archive unreadable: %1</source>
+        <translation>無法讀取內層壓縮檔：%1</translation>
+    </message>
+    <message>
+        <source>inner archive: %1</source>
+        <translation>內層壓縮檔：%1</translation>
+    </message>
+    <message>
+        <source>unreadable archive: %1</source>
+        <translation>無法讀取的壓縮檔：%1</translation>
+    </message>
+    <message>
+        <source>empty archive</source>
+        <translation>空壓縮檔</translation>
+    </message>
+    <message>
+        <source>no inner archive</source>
+        <translation>沒有內層壓縮檔</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>無法讀取：%1</translation>
+    </message>
+</context>
+<context>
     <name>UpdateDialog</name>
     <message>
         <source>Dialog</source>
@@ -1002,6 +1060,14 @@ The system will shut down after you click OK </source>
     <message>
         <source>The update step does not end</source>
         <translation>更新步驟未能結束</translation>
+    </message>
+    <message>
+        <source>the archive cannot be read in time</source>
+        <translation>未能及時讀取壓縮檔</translation>
+    </message>
+    <message>
+        <source>%1 bytes unpacked do not fit in %2 free</source>
+        <translation>解壓後的 %1 位元組超出剩餘空間 %2 位元組</translation>
     </message>
 </context>
 <context>

@@ -356,6 +356,11 @@ wait_startup_decision() {
 
 wait_startup_browser() {
     wait_startup_decision
+    # The question, where it came, is kept for the eye: screenshots/startup-question.png.
+    if [ "$(startup_decision)" != browse ] && [ -n "${DISPLAY:-}" ]; then
+        sleep 1
+        save_screen "$build_dir/screenshots/startup-question.png" 2>/dev/null
+    fi
     require "no start-up question: MPD did not play before the decision ($(startup_decision))" \
         test "$(startup_decision)" = browse
     require "the start-up decision opens the browser" wait_until "$kStartTimeout" shows_page CCategoryView

@@ -1,6 +1,7 @@
 // Every label and button text of the pages, dialogs and message boxes fits
 // its rectangle, in English, Simplified and Traditional Chinese: each
-// widget is shown as the program shows it (the program's font, which the box
+// widget is shown as the program shows it, under X (Xvfb; offscreen a box
+// sized itself for its styled font where under X it did not), (the program's font, which the box
 // sandbox resolves as the box does; the pages inside a window with the main
 // window's style sheet, the boxes on their own with the page style) with the
 // language's catalogues, every visible QLabel and QPushButton is measured
@@ -73,6 +74,7 @@ QWidget* messageBox(const QString& text, const QStringList& buttons)
             box->button(QMessageBox::No)->setText(buttons.at(1));
     }
     PageStyle::apply(box);
+    PageStyle::fitText(box);
     return box;
 }
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using Type = UpdateArchive::MemberType;
 Q_DECLARE_METATYPE(UpdateArchive::MemberType)
@@ -36,6 +37,8 @@ private slots:
     void checkMember();
     void realArchives_data();
     void realArchives();
+    void refusalsTranslated_data();
+    void refusalsTranslated();
     void unpackedSize();
     void fits_data();
     void fits();
@@ -153,21 +156,60 @@ void TestUpdateArchive::realArchives_data()
                            << QStringLiteral("empty archive");
 }
 
+namespace {
+// The archive that MAKE leaves, read; a refusal "not made" when MAKE failed.
+UpdateArchiveReader::Result readMade(const QString& make)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid() ||
+        sandbox::shell(QStringLiteral("cd %1 && %2 %3").arg(dir.path(), QString::fromLatin1(kTrees), make)) !=
+            0)
+        return {QStringLiteral("not made"), 0};
+    return UpdateArchiveReader::read(dir.path() + QStringLiteral("/a.tar.gz"));
+}
+} // namespace
+
 void TestUpdateArchive::realArchives()
 {
     QFETCH(QString, make);
     QFETCH(QString, refusal);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QCOMPARE(
-        sandbox::shell(QStringLiteral("cd %1 && %2 %3").arg(dir.path(), QString::fromLatin1(kTrees), make)),
-        0);
-    const UpdateArchiveReader::Result result =
-        UpdateArchiveReader::read(dir.path() + QStringLiteral("/a.tar.gz"));
+    const UpdateArchiveReader::Result result = readMade(make);
     if (refusal.isEmpty())
         QVERIFY2(result.refusal.isEmpty(), qPrintable(result.refusal));
     else
         QVERIFY2(result.refusal.startsWith(refusal), qPrintable(result.refusal));
+}
+
+// The refusal shown on the update page is in the language's catalogue.
+void TestUpdateArchive::refusalsTranslated_data()
+{
+    QTest::addColumn<QString>("qm");
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("refusal");
+    const QString link = QStringLiteral("ln -s /tmp Lurano_by_JKV_QEL/out && inner && outer");
+    const QString empty = QStringLiteral("tar -czf a.tar.gz -T /dev/null");
+    const QString inner = QStringLiteral("ln -s /tmp Lurano_by_JKV/out && inner && outer");
+    QTest::newRow("Simplified, link") << QStringLiteral("zh") << link << QStringLiteral("链接成员 ");
+    QTest::newRow("Traditional, link") << QStringLiteral("zh_hg") << link << QStringLiteral("連結成員 ");
+    QTest::newRow("Simplified, empty") << QStringLiteral("zh") << empty << QStringLiteral("空压缩包");
+    QTest::newRow("Traditional, empty") << QStringLiteral("zh_hg") << empty << QStringLiteral("空壓縮檔");
+    QTest::newRow("Simplified, inner link")
+        << QStringLiteral("zh") << inner << QStringLiteral("内层压缩包：链接成员 ");
+    QTest::newRow("Traditional, inner link")
+        << QStringLiteral("zh_hg") << inner << QStringLiteral("內層壓縮檔：連結成員 ");
+}
+
+void TestUpdateArchive::refusalsTranslated()
+{
+    QFETCH(QString, qm);
+    QFETCH(QString, make);
+    QFETCH(QString, refusal);
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral("translate/%1.qm").arg(qm)));
+    QCoreApplication::installTranslator(&translator);
+    const UpdateArchiveReader::Result result = readMade(make);
+    QCoreApplication::removeTranslator(&translator);
+    QVERIFY2(result.refusal.startsWith(refusal), qPrintable(result.refusal));
 }
 
 // What both archives unpack is counted, from the headers, without reading
