@@ -124,8 +124,8 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
     connect(ui->btnNetwork, SIGNAL(clicked()), this, SLOT(slotHandleBtnWireless()));
     setUpEdits();
     makeSections();
-    loadConfigsWireless();
-    loadConfigsWireline();
+    loadConfigs(wirelessSection);
+    loadConfigs(wiredSection);
     PageStyle::apply(this);
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!qobject_cast<QLineEdit*>(widget))
@@ -137,8 +137,8 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
     widgetWireless = ui->widgetWireless;
     widgetWireline = ui->widgetWireline;
     automaticApply = true;
-    slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
-    slotBtnWirelineSW(ui->btnWirelineSW->isChecked());
+    switchSection(wirelessSection, ui->btnWirelessSW->isChecked());
+    switchSection(wiredSection, ui->btnWirelineSW->isChecked());
     automaticApply = false;
     restoreAccessPoint();
 }
@@ -239,20 +239,22 @@ void NetWork::setUpEdits()
     }
 }
 
+// The wireless apply button's request runs after the click has been
+// handled, the wired one's at once.
 void NetWork::connectControls()
 {
-    connect(ui->btnAutoWireless, SIGNAL(clicked()), this, SLOT(slotBtnAutoWireless()), Qt::UniqueConnection);
-    connect(ui->btnManualWireless, SIGNAL(clicked()), this, SLOT(slotBtnManualWireless()),
-            Qt::UniqueConnection);
-    connect(ui->btnNetWorkApplyWireless, SIGNAL(clicked()), this, SLOT(slotBtnApplyNetworkWireless()),
-            Qt::QueuedConnection);
-    connect(ui->btnWirelessSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelessSW(bool)));
-    connect(ui->btnAutoWireline, SIGNAL(clicked()), this, SLOT(slotBtnAutoWireline()), Qt::UniqueConnection);
-    connect(ui->btnManualWireline, SIGNAL(clicked()), this, SLOT(slotBtnManualWireline()),
-            Qt::UniqueConnection);
-    connect(ui->btnNetWorkApplyWireline, SIGNAL(clicked()), this, SLOT(slotBtnApplyNetworkWireline()),
-            Qt::UniqueConnection);
-    connect(ui->btnWirelineSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelineSW(bool)));
+    for (Section* section : {&wirelessSection, &wiredSection}) {
+        connect(section->automatic, &QAbstractButton::clicked, this,
+                [this, section] { setEditsMode(section->area, false); });
+        connect(section->manual, &QAbstractButton::clicked, this,
+                [this, section] { setEditsMode(section->area, true); });
+        connect(
+            section->apply, &QAbstractButton::clicked, this,
+            [this, section] { applySection(*section, true); },
+            section->mode == kWirelessMode ? Qt::QueuedConnection : Qt::AutoConnection);
+        connect(section->onOff, &QAbstractButton::clicked, this,
+                [this, section](bool checked) { switchSection(*section, checked); });
+    }
     connect(ui->btnAP, SIGNAL(clicked(bool)), this, SLOT(slotEnable_AP()), Qt::UniqueConnection);
 }
 
@@ -283,14 +285,14 @@ void NetWork::connectWorker()
     connect(this, SIGNAL(sigShutAccessPoint()), setNetwork, SLOT(slotShutAccessPoint()));
     connect(this, SIGNAL(sigSetDhcpRange(QString, QString, QString)), setNetwork,
             SLOT(slotSetDhcpRange(QString, QString, QString)));
-    connect(setNetwork, SIGNAL(sigSetWirelessAutoFinish(QStringList, bool)), this,
-            SLOT(slotSetWirelessAutoFinish(QStringList, bool)));
-    connect(setNetwork, SIGNAL(sigSetWirelineAutoFinish(QStringList, bool)), this,
-            SLOT(slotSetWirelineAutoFinish(QStringList, bool)));
-    connect(setNetwork, SIGNAL(sigSetWirelessManualFinish(bool)), this,
-            SLOT(slotSetWirelessManualFinish(bool)));
-    connect(setNetwork, SIGNAL(sigSetWirelineManualFinish(bool)), this,
-            SLOT(slotSetWirelineManualFinish(bool)));
+    connect(setNetwork, &SetNetwork::sigSetWirelessAutoFinish, this,
+            [this](const QStringList& list, bool flag) { autoFinished(wirelessSection, list, flag); });
+    connect(setNetwork, &SetNetwork::sigSetWirelineAutoFinish, this,
+            [this](const QStringList& list, bool flag) { autoFinished(wiredSection, list, flag); });
+    connect(setNetwork, &SetNetwork::sigSetWirelessManualFinish, this,
+            [this](bool flag) { manualFinished(wirelessSection, flag); });
+    connect(setNetwork, &SetNetwork::sigSetWirelineManualFinish, this,
+            [this](bool flag) { manualFinished(wiredSection, flag); });
     connect(setNetwork, &SetNetwork::sigAccessPointFinish, this, &NetWork::slotAccessPointFinish);
 }
 
@@ -325,26 +327,6 @@ void NetWork::saveConfigs(const Section& section)
         writer.settings.setValue(str(keys.linkState), section.linkState->text().trimmed());
 }
 
-void NetWork::loadConfigsWireless()
-{
-    loadConfigs(wirelessSection);
-}
-
-void NetWork::loadConfigsWireline()
-{
-    loadConfigs(wiredSection);
-}
-
-void NetWork::saveConfigsWireless()
-{
-    saveConfigs(wirelessSection);
-}
-
-void NetWork::saveConfigsWireline()
-{
-    saveConfigs(wiredSection);
-}
-
 // ---------------------------------------------------------- mode buttons
 
 void NetWork::setEditsMode(QWidget* section, bool manual)
@@ -357,26 +339,6 @@ void NetWork::setEditsMode(QWidget* section, bool manual)
         else
             disconnect(edit, SIGNAL(clicked()), this, SLOT(slotShowKeyboard()));
     }
-}
-
-void NetWork::slotBtnAutoWireless()
-{
-    setEditsMode(wirelessSection.area, false);
-}
-
-void NetWork::slotBtnManualWireless()
-{
-    setEditsMode(wirelessSection.area, true);
-}
-
-void NetWork::slotBtnAutoWireline()
-{
-    setEditsMode(wiredSection.area, false);
-}
-
-void NetWork::slotBtnManualWireline()
-{
-    setEditsMode(wiredSection.area, true);
 }
 
 void NetWork::slotShowKeyboard()
@@ -423,16 +385,6 @@ void NetWork::applySection(Section& section, bool useTips)
     writer.settings.setValue(str(section.keys->enable), section.onOff->isChecked());
 }
 
-void NetWork::slotBtnApplyNetworkWireless(bool useTips)
-{
-    applySection(wirelessSection, useTips);
-}
-
-void NetWork::slotBtnApplyNetworkWireline(bool useTips)
-{
-    applySection(wiredSection, useTips);
-}
-
 // -------------------------------------------------------------- switches
 
 void NetWork::setSwitchText(QPushButton* button)
@@ -453,16 +405,6 @@ void NetWork::switchSection(Section& section, bool checked)
         section.linkState->setText(tr("Not Connected"));
         currentSsid.clear();
     }
-}
-
-void NetWork::slotBtnWirelessSW(bool checked)
-{
-    switchSection(wirelessSection, checked);
-}
-
-void NetWork::slotBtnWirelineSW(bool checked)
-{
-    switchSection(wiredSection, checked);
 }
 
 // --------------------------------------------------------------- answers
@@ -517,26 +459,6 @@ void NetWork::manualFinished(Section& section, bool flag)
     showResult(resultText(section, flag), section.quietAnswer);
 }
 
-void NetWork::slotSetWirelessAutoFinish(QStringList list, bool flag)
-{
-    autoFinished(wirelessSection, list, flag);
-}
-
-void NetWork::slotSetWirelineAutoFinish(QStringList list, bool flag)
-{
-    autoFinished(wiredSection, list, flag);
-}
-
-void NetWork::slotSetWirelessManualFinish(bool flag)
-{
-    manualFinished(wirelessSection, flag);
-}
-
-void NetWork::slotSetWirelineManualFinish(bool flag)
-{
-    manualFinished(wiredSection, flag);
-}
-
 // -------------------------------------------------- Wi-Fi chooser hand-off
 
 void NetWork::slotHandleBtnWireless()
@@ -574,7 +496,7 @@ void NetWork::slotCheckWirelessStatus()
         showResult(tr("Not Connected"), shown);
         return;
     }
-    applyAutomatically([this] { slotBtnWirelessSW(true); });
+    applyAutomatically([this] { switchSection(wirelessSection, true); });
     ui->btnNetwork->setText(tr("Connected"));
     showResult(tr("Connected"), shown);
     currentSsid.clear();
@@ -586,7 +508,7 @@ void NetWork::slotHandleWirelessStatus(QString ssid, QString)
         ui->btnNetwork->setText(tr("Not Connected"));
         currentSsid.clear();
     } else if (ssid != currentSsid) {
-        applyAutomatically([this] { slotBtnWirelessSW(true); });
+        applyAutomatically([this] { switchSection(wirelessSection, true); });
         ui->btnNetwork->setText(ssid);
         currentSsid = ssid;
     }
@@ -744,9 +666,9 @@ void NetWork::Enable_AP()
     emit sigShutAccessPoint();
     emit sigSetWireless(ui->btnWirelessSW->isChecked());
     ui->btnAP->setText(tr("AP:disable"));
-    loadConfigsWireless();
+    loadConfigs(wirelessSection);
     // Back to the Wi-Fi client: the page's own re-apply, answered quietly.
-    applyAutomatically([this] { slotBtnWirelessSW(ui->btnWirelessSW->isChecked()); });
+    applyAutomatically([this] { switchSection(wirelessSection, ui->btnWirelessSW->isChecked()); });
 }
 
 void NetWork::IsEnabled_UI(bool on)

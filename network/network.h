@@ -91,23 +91,7 @@ signals:
     void sigSetDhcpRange(QString gateway, QString first, QString last);
 
 public slots:
-    void loadConfigsWireless();
-    void loadConfigsWireline();
-    void saveConfigsWireless();
-    void saveConfigsWireline();
-    void slotBtnAutoWireless();
-    void slotBtnAutoWireline();
-    void slotBtnManualWireless();
-    void slotBtnManualWireline();
     void slotShowKeyboard();
-    void slotBtnApplyNetworkWireless(bool useTips = true);
-    void slotBtnApplyNetworkWireline(bool useTips = true);
-    void slotBtnWirelessSW(bool checked);
-    void slotBtnWirelineSW(bool checked);
-    void slotSetWirelessAutoFinish(QStringList list, bool flag);
-    void slotSetWirelineAutoFinish(QStringList list, bool flag);
-    void slotSetWirelessManualFinish(bool flag);
-    void slotSetWirelineManualFinish(bool flag);
 
     void slotHandleBtnWireless();
     void slotCheckWirelessStatus();
@@ -149,10 +133,15 @@ private:
     };
 
     void makeSections();
+    // A section's widgets from the settings file, and back.
     void loadConfigs(const Section& section);
     void saveConfigs(const Section& section);
+    // Hands the section's configuration to the worker (DHCP or the typed
+    // values) while its switch is on, and stores the switch.
     void applySection(Section& section, bool useTips);
+    // The switch turned: on applies the section, off stops its interface.
     void switchSection(Section& section, bool checked);
+    // The worker's answers to a DHCP and to a manual configuration.
     void autoFinished(Section& section, const QStringList& list, bool flag);
     void manualFinished(Section& section, bool flag);
     QString resultText(const Section& section, bool success) const;
