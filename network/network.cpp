@@ -123,8 +123,9 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
     ui->setupUi(this);
     connect(ui->btnNetwork, SIGNAL(clicked()), this, SLOT(slotHandleBtnWireless()));
     setUpEdits();
-    loadConfigsWireless();
-    loadConfigsWireline();
+    makeSections();
+    loadConfigs(wirelessSection);
+    loadConfigs(wiredSection);
     PageStyle::apply(this);
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (!qobject_cast<QLineEdit*>(widget))
@@ -136,8 +137,8 @@ NetWork::NetWork(QWidget* parent) : QWidget(parent), ui(new Ui_NetWork), apFocus
     widgetWireless = ui->widgetWireless;
     widgetWireline = ui->widgetWireline;
     automaticApply = true;
-    slotBtnWirelessSW(ui->btnWirelessSW->isChecked());
-    slotBtnWirelineSW(ui->btnWirelineSW->isChecked());
+    switchSection(wirelessSection, ui->btnWirelessSW->isChecked());
+    switchSection(wiredSection, ui->btnWirelineSW->isChecked());
     automaticApply = false;
     restoreAccessPoint();
 }
@@ -157,6 +158,70 @@ NetWork::~NetWork()
     delete ui;
 }
 
+// The keys of the settings file each section reads and writes.
+struct NetWork::SectionKeys
+{
+    const char* enable;
+    const char* automatic;
+    const char* manual;
+    const char* edits[4];
+    const char* editDefaults[4];
+    const char* linkState;
+    // The address an apply hands the worker; its DHCP request is 0.0.0.0.
+    const char* applyAddress;
+    const char* applyDefault;
+};
+
+void NetWork::makeSections()
+{
+    static const SectionKeys wiredKeys = {
+        kWirelineEnable,
+        kWirelineAuto,
+        kWirelineManual,
+        {kWirelineIpaddr, kWirelineNetmask, kWirelineRouter, kWirelineDns},
+        {kWirelineLoadIpaddr, kDefaultNetmask, kDefaultRouter, kDefaultRouter},
+        nullptr,
+        kWiredApplyIpaddr,
+        kWiredApplyDefault};
+    static const SectionKeys wirelessKeys = {
+        kWirelessEnable,
+        kWirelessAuto,
+        kWirelessManual,
+        {kWirelessIpaddr, kWirelessNetmask, kWirelessRouter, kWirelessDns},
+        {kWirelessLoadIpaddr, kDefaultNetmask, kDefaultRouter, kDefaultRouter},
+        kWirelessNetState,
+        kWirelessIpaddr,
+        kWirelessApplyIpaddr};
+    wiredSection = {
+        kWiredMode,
+        &wiredKeys,
+        ui->widgetWireline,
+        ui->btnWirelineSW,
+        ui->btnAutoWireline,
+        ui->btnManualWireline,
+        {ui->edtIpaddrWireline, ui->edtNetmaskWireline, ui->edtRouterWireline, ui->edtDnsWireline},
+        ui->btnNetWorkApplyWireline,
+        nullptr,
+        {},
+        &NetWork::sigsetWirelineAuto,
+        &NetWork::sigsetWirelineManual,
+        false};
+    wirelessSection = {
+        kWirelessMode,
+        &wirelessKeys,
+        ui->widgetWireless,
+        ui->btnWirelessSW,
+        ui->btnAutoWireless,
+        ui->btnManualWireless,
+        {ui->edtIpaddrWireless, ui->edtNetmaskWireless, ui->edtRouterWireless, ui->edtDnsWireless},
+        ui->btnNetWorkApplyWireless,
+        ui->btnNetwork,
+        {ui->btnAP, ui->btnNetwork},
+        &NetWork::sigsetWirelessAuto,
+        &NetWork::sigsetWirelessManual,
+        false};
+}
+
 void NetWork::startWorker()
 {
     setNetwork = new SetNetwork(nullptr);
@@ -174,20 +239,22 @@ void NetWork::setUpEdits()
     }
 }
 
+// The wireless apply button's request runs after the click has been
+// handled, the wired one's at once.
 void NetWork::connectControls()
 {
-    connect(ui->btnAutoWireless, SIGNAL(clicked()), this, SLOT(slotBtnAutoWireless()), Qt::UniqueConnection);
-    connect(ui->btnManualWireless, SIGNAL(clicked()), this, SLOT(slotBtnManualWireless()),
-            Qt::UniqueConnection);
-    connect(ui->btnNetWorkApplyWireless, SIGNAL(clicked()), this, SLOT(slotBtnApplyNetworkWireless()),
-            Qt::QueuedConnection);
-    connect(ui->btnWirelessSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelessSW(bool)));
-    connect(ui->btnAutoWireline, SIGNAL(clicked()), this, SLOT(slotBtnAutoWireline()), Qt::UniqueConnection);
-    connect(ui->btnManualWireline, SIGNAL(clicked()), this, SLOT(slotBtnManualWireline()),
-            Qt::UniqueConnection);
-    connect(ui->btnNetWorkApplyWireline, SIGNAL(clicked()), this, SLOT(slotBtnApplyNetworkWireline()),
-            Qt::UniqueConnection);
-    connect(ui->btnWirelineSW, SIGNAL(clicked(bool)), this, SLOT(slotBtnWirelineSW(bool)));
+    for (Section* section : {&wirelessSection, &wiredSection}) {
+        connect(section->automatic, &QAbstractButton::clicked, this,
+                [this, section] { setEditsMode(section->area, false); });
+        connect(section->manual, &QAbstractButton::clicked, this,
+                [this, section] { setEditsMode(section->area, true); });
+        connect(
+            section->apply, &QAbstractButton::clicked, this,
+            [this, section] { applySection(*section, true); },
+            section->mode == kWirelessMode ? Qt::QueuedConnection : Qt::AutoConnection);
+        connect(section->onOff, &QAbstractButton::clicked, this,
+                [this, section](bool checked) { switchSection(*section, checked); });
+    }
     connect(ui->btnAP, SIGNAL(clicked(bool)), this, SLOT(slotEnable_AP()), Qt::UniqueConnection);
 }
 
@@ -218,71 +285,46 @@ void NetWork::connectWorker()
     connect(this, SIGNAL(sigShutAccessPoint()), setNetwork, SLOT(slotShutAccessPoint()));
     connect(this, SIGNAL(sigSetDhcpRange(QString, QString, QString)), setNetwork,
             SLOT(slotSetDhcpRange(QString, QString, QString)));
-    connect(setNetwork, SIGNAL(sigSetWirelessAutoFinish(QStringList, bool)), this,
-            SLOT(slotSetWirelessAutoFinish(QStringList, bool)));
-    connect(setNetwork, SIGNAL(sigSetWirelineAutoFinish(QStringList, bool)), this,
-            SLOT(slotSetWirelineAutoFinish(QStringList, bool)));
-    connect(setNetwork, SIGNAL(sigSetWirelessManualFinish(bool)), this,
-            SLOT(slotSetWirelessManualFinish(bool)));
-    connect(setNetwork, SIGNAL(sigSetWirelineManualFinish(bool)), this,
-            SLOT(slotSetWirelineManualFinish(bool)));
+    connect(setNetwork, &SetNetwork::sigSetWirelessAutoFinish, this,
+            [this](const QStringList& list, bool flag) { autoFinished(wirelessSection, list, flag); });
+    connect(setNetwork, &SetNetwork::sigSetWirelineAutoFinish, this,
+            [this](const QStringList& list, bool flag) { autoFinished(wiredSection, list, flag); });
+    connect(setNetwork, &SetNetwork::sigSetWirelessManualFinish, this,
+            [this](bool flag) { manualFinished(wirelessSection, flag); });
+    connect(setNetwork, &SetNetwork::sigSetWirelineManualFinish, this,
+            [this](bool flag) { manualFinished(wiredSection, flag); });
     connect(setNetwork, &SetNetwork::sigAccessPointFinish, this, &NetWork::slotAccessPointFinish);
 }
 
 // ------------------------------------------------------------ settings
 
-void NetWork::loadConfigsWireless()
+void NetWork::loadConfigs(const Section& section)
 {
     const QSettings settings(str(kConfigIni), QSettings::IniFormat);
-    ui->btnWirelessSW->setChecked(settings.value(str(kWirelessEnable), 1).toBool());
-    setSwitchText(ui->btnWirelessSW);
-    ui->btnAutoWireless->setChecked(settings.value(str(kWirelessAuto), 1).toBool());
-    ui->btnManualWireless->setChecked(settings.value(str(kWirelessManual), 0).toBool());
-    ui->edtIpaddrWireless->setText(settings.value(str(kWirelessIpaddr), str(kWirelessLoadIpaddr)).toString());
-    ui->edtNetmaskWireless->setText(settings.value(str(kWirelessNetmask), str(kDefaultNetmask)).toString());
-    ui->edtRouterWireless->setText(settings.value(str(kWirelessRouter), str(kDefaultRouter)).toString());
-    ui->edtDnsWireless->setText(settings.value(str(kWirelessDns), str(kDefaultRouter)).toString());
-    ui->btnNetwork->setText(settings.value(str(kWirelessNetState), tr("Not Connected")).toString());
-    setModeWireless(ui->btnManualWireless->isChecked());
+    const SectionKeys& keys = *section.keys;
+    section.onOff->setChecked(settings.value(str(keys.enable), 1).toBool());
+    setSwitchText(section.onOff);
+    section.automatic->setChecked(settings.value(str(keys.automatic), 1).toBool());
+    section.manual->setChecked(settings.value(str(keys.manual), 0).toBool());
+    for (int i = 0; i < section.edits.size(); ++i)
+        section.edits.at(i)->setText(
+            settings.value(str(keys.edits[i]), str(keys.editDefaults[i])).toString());
+    if (section.linkState)
+        section.linkState->setText(settings.value(str(keys.linkState), tr("Not Connected")).toString());
+    setEditsMode(section.area, section.manual->isChecked());
 }
 
-void NetWork::loadConfigsWireline()
-{
-    const QSettings settings(str(kConfigIni), QSettings::IniFormat);
-    ui->btnWirelineSW->setChecked(settings.value(str(kWirelineEnable), 1).toBool());
-    setSwitchText(ui->btnWirelineSW);
-    ui->btnAutoWireline->setChecked(settings.value(str(kWirelineAuto), 1).toBool());
-    ui->btnManualWireline->setChecked(settings.value(str(kWirelineManual), 0).toBool());
-    ui->edtIpaddrWireline->setText(settings.value(str(kWirelineIpaddr), str(kWirelineLoadIpaddr)).toString());
-    ui->edtNetmaskWireline->setText(settings.value(str(kWirelineNetmask), str(kDefaultNetmask)).toString());
-    ui->edtRouterWireline->setText(settings.value(str(kWirelineRouter), str(kDefaultRouter)).toString());
-    ui->edtDnsWireline->setText(settings.value(str(kWirelineDns), str(kDefaultRouter)).toString());
-    setModeWireline(ui->btnManualWireline->isChecked());
-}
-
-void NetWork::saveConfigsWireless()
+void NetWork::saveConfigs(const Section& section)
 {
     ConfigWriter writer;
-    writer.settings.setValue(str(kWirelessEnable), ui->btnWirelessSW->isChecked());
-    writer.settings.setValue(str(kWirelessAuto), ui->btnAutoWireless->isChecked());
-    writer.settings.setValue(str(kWirelessManual), ui->btnManualWireless->isChecked());
-    writer.settings.setValue(str(kWirelessIpaddr), ui->edtIpaddrWireless->text().trimmed());
-    writer.settings.setValue(str(kWirelessNetmask), ui->edtNetmaskWireless->text().trimmed());
-    writer.settings.setValue(str(kWirelessRouter), ui->edtRouterWireless->text().trimmed());
-    writer.settings.setValue(str(kWirelessDns), ui->edtDnsWireless->text().trimmed());
-    writer.settings.setValue(str(kWirelessNetState), ui->btnNetwork->text().trimmed());
-}
-
-void NetWork::saveConfigsWireline()
-{
-    ConfigWriter writer;
-    writer.settings.setValue(str(kWirelineEnable), ui->btnWirelineSW->isChecked());
-    writer.settings.setValue(str(kWirelineAuto), ui->btnAutoWireline->isChecked());
-    writer.settings.setValue(str(kWirelineManual), ui->btnManualWireline->isChecked());
-    writer.settings.setValue(str(kWirelineIpaddr), ui->edtIpaddrWireline->text().trimmed());
-    writer.settings.setValue(str(kWirelineNetmask), ui->edtNetmaskWireline->text().trimmed());
-    writer.settings.setValue(str(kWirelineRouter), ui->edtRouterWireline->text().trimmed());
-    writer.settings.setValue(str(kWirelineDns), ui->edtDnsWireline->text().trimmed());
+    const SectionKeys& keys = *section.keys;
+    writer.settings.setValue(str(keys.enable), section.onOff->isChecked());
+    writer.settings.setValue(str(keys.automatic), section.automatic->isChecked());
+    writer.settings.setValue(str(keys.manual), section.manual->isChecked());
+    for (int i = 0; i < section.edits.size(); ++i)
+        writer.settings.setValue(str(keys.edits[i]), section.edits.at(i)->text().trimmed());
+    if (section.linkState)
+        writer.settings.setValue(str(keys.linkState), section.linkState->text().trimmed());
 }
 
 // ---------------------------------------------------------- mode buttons
@@ -297,36 +339,6 @@ void NetWork::setEditsMode(QWidget* section, bool manual)
         else
             disconnect(edit, SIGNAL(clicked()), this, SLOT(slotShowKeyboard()));
     }
-}
-
-void NetWork::setModeWireless(bool manual)
-{
-    setEditsMode(ui->widgetWireless, manual);
-}
-
-void NetWork::setModeWireline(bool manual)
-{
-    setEditsMode(ui->widgetWireline, manual);
-}
-
-void NetWork::slotBtnAutoWireless()
-{
-    setModeWireless(false);
-}
-
-void NetWork::slotBtnManualWireless()
-{
-    setModeWireless(true);
-}
-
-void NetWork::slotBtnAutoWireline()
-{
-    setModeWireline(false);
-}
-
-void NetWork::slotBtnManualWireline()
-{
-    setModeWireline(true);
 }
 
 void NetWork::slotShowKeyboard()
@@ -353,46 +365,24 @@ QStringList NetWork::manualValues(const QList<NewEdit*>& edits) const
 
 // A manual request whose values are not all addresses is refused here: the
 // failure box shows and nothing reaches the worker.
-void NetWork::slotBtnApplyNetworkWireless(bool useTips)
+void NetWork::applySection(Section& section, bool useTips)
 {
-    const QString ipaddr = readText(kWirelessIpaddr, str(kWirelessApplyIpaddr));
-    if (ui->btnWirelessSW->isChecked()) {
-        const bool manual = !ui->btnAutoWireless->isChecked();
-        quietWirelessAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
+    const QString ipaddr = readText(section.keys->applyAddress, str(section.keys->applyDefault));
+    if (section.onOff->isChecked()) {
+        const bool manual = !section.automatic->isChecked();
+        section.quietAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
         if (!manual) {
-            emit sigsetWirelessAuto(kWirelessMode);
+            emit(this->*section.requestAuto)(section.mode);
         } else {
-            const QStringList values = manualValues(
-                {ui->edtIpaddrWireless, ui->edtNetmaskWireless, ui->edtRouterWireless, ui->edtDnsWireless});
+            const QStringList values = manualValues(section.edits);
             if (values.isEmpty())
-                showResult(tr("Wireless Configurate Failed"), quietWirelessAnswer);
+                showResult(resultText(section, false), section.quietAnswer);
             else
-                emit sigsetWirelessManual(kWirelessMode, ipaddr, useTips, values);
+                emit(this->*section.requestManual)(section.mode, ipaddr, useTips, values);
         }
     }
     ConfigWriter writer;
-    writer.settings.setValue(str(kWirelessEnable), ui->btnWirelessSW->isChecked());
-}
-
-void NetWork::slotBtnApplyNetworkWireline(bool useTips)
-{
-    const QString ipaddr = readText(kWiredApplyIpaddr, str(kWiredApplyDefault));
-    if (ui->btnWirelineSW->isChecked()) {
-        const bool manual = !ui->btnAutoWireline->isChecked();
-        quietWirelineAnswer = automaticApply && !(manual && AddressText::isDhcpRequest(ipaddr));
-        if (!manual) {
-            emit sigsetWirelineAuto(kWiredMode);
-        } else {
-            const QStringList values = manualValues(
-                {ui->edtIpaddrWireline, ui->edtNetmaskWireline, ui->edtRouterWireline, ui->edtDnsWireline});
-            if (values.isEmpty())
-                showResult(tr("Wireline Configurate Failed"), quietWirelineAnswer);
-            else
-                emit sigsetWirelineManual(kWiredMode, ipaddr, useTips, values);
-        }
-    }
-    ConfigWriter writer;
-    writer.settings.setValue(str(kWirelineEnable), ui->btnWirelineSW->isChecked());
+    writer.settings.setValue(str(section.keys->enable), section.onOff->isChecked());
 }
 
 // -------------------------------------------------------------- switches
@@ -402,25 +392,19 @@ void NetWork::setSwitchText(QPushButton* button)
     button->setText(button->isChecked() ? tr("status: enable") : tr("status: disable"));
 }
 
-void NetWork::slotBtnWirelessSW(bool checked)
+// Switched off, the wireless section's link shows as not connected.
+void NetWork::switchSection(Section& section, bool checked)
 {
-    setSwitchText(ui->btnWirelessSW);
+    setSwitchText(section.onOff);
     if (checked) {
-        slotBtnApplyNetworkWireless(true);
+        applySection(section, true);
         return;
     }
-    emit sigStopInterface(kWirelessMode);
-    ui->btnNetwork->setText(tr("Not Connected"));
-    currentSsid.clear();
-}
-
-void NetWork::slotBtnWirelineSW(bool checked)
-{
-    setSwitchText(ui->btnWirelineSW);
-    if (checked)
-        slotBtnApplyNetworkWireline(true);
-    else
-        emit sigStopInterface(kWiredMode);
+    emit sigStopInterface(section.mode);
+    if (section.linkState) {
+        section.linkState->setText(tr("Not Connected"));
+        currentSsid.clear();
+    }
 }
 
 // --------------------------------------------------------------- answers
@@ -449,48 +433,30 @@ void NetWork::showResult(const QString& text, bool& quiet)
     box.exec();
 }
 
-void NetWork::slotSetWirelessAutoFinish(QStringList list, bool flag)
+QString NetWork::resultText(const Section& section, bool success) const
+{
+    if (section.mode == kWirelessMode)
+        return success ? tr("Wireless Configurate Success") : tr("Wireless Configurate Failed");
+    return success ? tr("Wireline Configurate Success") : tr("Wireline Configurate Failed");
+}
+
+void NetWork::autoFinished(Section& section, const QStringList& list, bool flag)
 {
     if (!flag) {
-        showResult(tr("Wireless Configurate Failed"), quietWirelessAnswer);
+        showResult(resultText(section, false), section.quietAnswer);
         return;
     }
-    ui->edtIpaddrWireless->setText(list.value(0));
-    ui->edtNetmaskWireless->setText(list.value(1));
-    ui->edtRouterWireless->setText(list.value(2));
-    ui->edtDnsWireless->setText(list.value(3));
-    saveConfigsWireless();
-    showResult(tr("Wireless Configurate Success"), quietWirelessAnswer);
+    for (int i = 0; i < section.edits.size(); ++i)
+        section.edits.at(i)->setText(list.value(i));
+    saveConfigs(section);
+    showResult(resultText(section, true), section.quietAnswer);
 }
 
-void NetWork::slotSetWirelineAutoFinish(QStringList list, bool flag)
-{
-    if (!flag) {
-        showResult(tr("Wireline Configurate Failed"), quietWirelineAnswer);
-        return;
-    }
-    ui->edtIpaddrWireline->setText(list.value(0));
-    ui->edtNetmaskWireline->setText(list.value(1));
-    ui->edtRouterWireline->setText(list.value(2));
-    ui->edtDnsWireline->setText(list.value(3));
-    saveConfigsWireline();
-    showResult(tr("Wireline Configurate Success"), quietWirelineAnswer);
-}
-
-void NetWork::slotSetWirelessManualFinish(bool flag)
+void NetWork::manualFinished(Section& section, bool flag)
 {
     if (flag)
-        saveConfigsWireless();
-    showResult(flag ? tr("Wireless Configurate Success") : tr("Wireless Configurate Failed"),
-               quietWirelessAnswer);
-}
-
-void NetWork::slotSetWirelineManualFinish(bool flag)
-{
-    if (flag)
-        saveConfigsWireline();
-    showResult(flag ? tr("Wireline Configurate Success") : tr("Wireline Configurate Failed"),
-               quietWirelineAnswer);
+        saveConfigs(section);
+    showResult(resultText(section, flag), section.quietAnswer);
 }
 
 // -------------------------------------------------- Wi-Fi chooser hand-off
@@ -530,7 +496,7 @@ void NetWork::slotCheckWirelessStatus()
         showResult(tr("Not Connected"), shown);
         return;
     }
-    applyAutomatically([this] { slotBtnWirelessSW(true); });
+    applyAutomatically([this] { switchSection(wirelessSection, true); });
     ui->btnNetwork->setText(tr("Connected"));
     showResult(tr("Connected"), shown);
     currentSsid.clear();
@@ -542,7 +508,7 @@ void NetWork::slotHandleWirelessStatus(QString ssid, QString)
         ui->btnNetwork->setText(tr("Not Connected"));
         currentSsid.clear();
     } else if (ssid != currentSsid) {
-        applyAutomatically([this] { slotBtnWirelessSW(true); });
+        applyAutomatically([this] { switchSection(wirelessSection, true); });
         ui->btnNetwork->setText(ssid);
         currentSsid = ssid;
     }
@@ -700,9 +666,9 @@ void NetWork::Enable_AP()
     emit sigShutAccessPoint();
     emit sigSetWireless(ui->btnWirelessSW->isChecked());
     ui->btnAP->setText(tr("AP:disable"));
-    loadConfigsWireless();
+    loadConfigs(wirelessSection);
     // Back to the Wi-Fi client: the page's own re-apply, answered quietly.
-    applyAutomatically([this] { slotBtnWirelessSW(ui->btnWirelessSW->isChecked()); });
+    applyAutomatically([this] { switchSection(wirelessSection, ui->btnWirelessSW->isChecked()); });
 }
 
 void NetWork::IsEnabled_UI(bool on)
@@ -748,18 +714,15 @@ void NetWork::retranslate()
 
 QList<QWidget*> NetWork::remoteEntries(bool wireless) const
 {
-    if (wireless)
-        return {ui->btnWirelessSW,      ui->btnAP,
-                ui->btnNetwork,         ui->btnAutoWireless,
-                ui->btnManualWireless,  ui->edtIpaddrWireless,
-                ui->edtNetmaskWireless, ui->edtRouterWireless,
-                ui->edtDnsWireless,     ui->btnNetWorkApplyWireless};
-    return {ui->btnWirelineSW,     ui->btnAutoWireline,        ui->btnManualWireline,
-            ui->edtIpaddrWireline, ui->edtNetmaskWireline,     ui->edtRouterWireline,
-            ui->edtDnsWireline,    ui->btnNetWorkApplyWireline};
+    const Section& section = wireless ? wirelessSection : wiredSection;
+    QList<QWidget*> entries{section.onOff};
+    entries << section.moreRemoteEntries << section.automatic << section.manual;
+    for (NewEdit* edit : section.edits)
+        entries << edit;
+    return entries << section.apply;
 }
 
 QWidget* NetWork::remoteSection(bool wireless) const
 {
-    return wireless ? ui->widgetWireless : ui->widgetWireline;
+    return (wireless ? wirelessSection : wiredSection).area;
 }

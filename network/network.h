@@ -9,6 +9,7 @@
 
 class LuranoAp;
 class NewEdit;
+class QAbstractButton;
 class QPushButton;
 class QEvent;
 class QMessageBox;
@@ -90,23 +91,7 @@ signals:
     void sigSetDhcpRange(QString gateway, QString first, QString last);
 
 public slots:
-    void loadConfigsWireless();
-    void loadConfigsWireline();
-    void saveConfigsWireless();
-    void saveConfigsWireline();
-    void slotBtnAutoWireless();
-    void slotBtnAutoWireline();
-    void slotBtnManualWireless();
-    void slotBtnManualWireline();
     void slotShowKeyboard();
-    void slotBtnApplyNetworkWireless(bool useTips = true);
-    void slotBtnApplyNetworkWireline(bool useTips = true);
-    void slotBtnWirelessSW(bool checked);
-    void slotBtnWirelineSW(bool checked);
-    void slotSetWirelessAutoFinish(QStringList list, bool flag);
-    void slotSetWirelineAutoFinish(QStringList list, bool flag);
-    void slotSetWirelessManualFinish(bool flag);
-    void slotSetWirelineManualFinish(bool flag);
 
     void slotHandleBtnWireless();
     void slotCheckWirelessStatus();
@@ -122,6 +107,44 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The keys of a section in the settings file and the address its apply
+    // hands the worker.
+    struct SectionKeys;
+    // One of the page's two sections, the wired and the wireless: its
+    // widgets, its settings, its requests to the worker and whether its
+    // next answer is silent.
+    struct Section
+    {
+        int mode; // the worker's interface number
+        const SectionKeys* keys;
+        QWidget* area;
+        QPushButton* onOff;
+        QAbstractButton* automatic;
+        QAbstractButton* manual;
+        QList<NewEdit*> edits; // address, netmask, router, DNS server
+        QPushButton* apply;
+        // The wireless section's Wi-Fi link button; null for the wired one.
+        QPushButton* linkState;
+        // The remote walks these after the switch, before the mode buttons.
+        QList<QWidget*> moreRemoteEntries;
+        void (NetWork::*requestAuto)(int mode);
+        void (NetWork::*requestManual)(int mode, QString ipaddr, bool useTips, QStringList list);
+        bool quietAnswer;
+    };
+
+    void makeSections();
+    // A section's widgets from the settings file, and back.
+    void loadConfigs(const Section& section);
+    void saveConfigs(const Section& section);
+    // Hands the section's configuration to the worker (DHCP or the typed
+    // values) while its switch is on, and stores the switch.
+    void applySection(Section& section, bool useTips);
+    // The switch turned: on applies the section, off stops its interface.
+    void switchSection(Section& section, bool checked);
+    // The worker's answers to a DHCP and to a manual configuration.
+    void autoFinished(Section& section, const QStringList& list, bool flag);
+    void manualFinished(Section& section, bool flag);
+    QString resultText(const Section& section, bool success) const;
     void startWorker();
     void setUpEdits();
     void connectControls();
@@ -130,8 +153,6 @@ private:
     void makeChooser();
     void runApDialog();
     void warnAp(const QString& title, const QString& text);
-    void setModeWireless(bool manual);
-    void setModeWireline(bool manual);
     void setEditsMode(QWidget* section, bool manual);
     void setSwitchText(QPushButton* button);
     // The four edits of a section as plain addresses plus the router once
@@ -146,6 +167,6 @@ private:
 
     // Set while the page applies a configuration by itself.
     bool automaticApply = false;
-    bool quietWirelessAnswer = false;
-    bool quietWirelineAnswer = false;
+    Section wiredSection = {};
+    Section wirelessSection = {};
 };

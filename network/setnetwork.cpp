@@ -133,6 +133,41 @@ QByteArray addressLine(const QString& ip)
 
 } // namespace
 
+// The wired and the wireless interface: what a configuration of each runs
+// and how it answers the page.
+struct SetNetwork::Section
+{
+    int mode;
+    const char* ifname;
+    // The shell commands a DHCP attempt starts with, before the interface
+    // is brought up.
+    const char* dhcpPrelude;
+    // Brought up first by configNetworkManual too, whatever it is asked:
+    // the switch may have taken it down.
+    bool upBeforeConfiguring;
+    bool (SetNetwork::*readValues)(QStringList& list);
+    int (SetNetwork::*applyValues)(QStringList& values, const QString& route);
+    void (SetNetwork::*autoFinished)(QStringList list, bool flag);
+    void (SetNetwork::*manualFinished)(bool flag);
+};
+
+const SetNetwork::Section* SetNetwork::sectionOf(int networkMode)
+{
+    static const Section sections[] = {
+        {kWiredMode, kWiredInterface, "", true, &SetNetwork::slotGetNetworkWireline,
+         &SetNetwork::slotSetNetWorkWireline, &SetNetwork::sigSetWirelineAutoFinish,
+         &SetNetwork::sigSetWirelineManualFinish},
+        {kWirelessMode, kWirelessInterface, "iwconfig wlan0 mode Managed; ", false,
+         &SetNetwork::slotGetNetworkWireless, &SetNetwork::slotSetNetworkWireless,
+         &SetNetwork::sigSetWirelessAutoFinish, &SetNetwork::sigSetWirelessManualFinish},
+    };
+    for (const Section& section : sections) {
+        if (section.mode == networkMode)
+            return &section;
+    }
+    return nullptr;
+}
+
 SetNetwork::SetNetwork(QObject* parent) : QObject(parent), fd(tcfd)
 {
     if (fd < 0)
@@ -354,58 +389,38 @@ void SetNetwork::startDhcpClient(const char* ifname, const QString& prelude,
 // the attempt holds this thread.
 void SetNetwork::configNetworkAuto(int networkMode)
 {
-    if (networkMode == kWirelessMode) {
-        startDhcpClient(kWirelessInterface,
-                        QStringLiteral("iwconfig wlan0 mode Managed; ") + bringUpCommand(kWirelessInterface),
-                        [this] {
-                            QStringList list;
-                            const bool result = slotGetNetworkWireless(list);
-                            emit sigSetWirelessAutoFinish(list, result);
-                        });
-    } else if (networkMode == kWiredMode) {
-        // The switch may have taken the interface down.
-        startDhcpClient(kWiredInterface, bringUpCommand(kWiredInterface), [this] {
-            QStringList list;
-            const bool result = slotGetNetworkWireline(list);
-            emit sigSetWirelineAutoFinish(list, result);
-        });
-    }
+    const Section* section = sectionOf(networkMode);
+    if (!section)
+        return;
+    startDhcpClient(section->ifname, QLatin1String(section->dhcpPrelude) + bringUpCommand(section->ifname),
+                    [this, section] {
+                        QStringList list;
+                        const bool result = (this->*section->readValues)(list);
+                        emit(this->*section->autoFinished)(list, result);
+                    });
 }
 
 // A DHCP request keeps the default route its client set; manual values end
 // with the default route through the router typed for the interface.
 void SetNetwork::configNetworkManual(int networkMode, QString ipaddr, bool, QStringList m_list)
 {
-    const bool dhcp = AddressText::isDhcpRequest(ipaddr);
-    if (networkMode == kWiredMode) {
-        bringUp(kWiredInterface);
-        if (dhcp) {
-            startDhcpClient(kWiredInterface, QString(), nullptr);
-            return;
-        }
-        PidFileProcess::stop(dhcpClientPidFile(kWiredInterface), QLatin1String(kDhcpClient));
-        routeAfterAddress = defaultRouteCommand(m_list);
-        const bool applied = slotSetNetWorkWireline(m_list) == 0;
-        routeAfterAddress.clear();
-        if (applied)
-            ::sync();
-        emit sigSetWirelineManualFinish(applied);
-    } else if (networkMode == kWirelessMode) {
-        if (dhcp) {
-            startDhcpClient(kWirelessInterface, QString(), nullptr);
-            return;
-        }
-        PidFileProcess::stop(dhcpClientPidFile(kWirelessInterface), QLatin1String(kDhcpClient));
-        routeAfterAddress = defaultRouteCommand(m_list);
-        const bool applied = slotSetNetworkWireless(m_list) == 0;
-        routeAfterAddress.clear();
-        if (applied)
-            ::sync();
-        emit sigSetWirelessManualFinish(applied);
+    const Section* section = sectionOf(networkMode);
+    if (!section)
+        return;
+    if (section->upBeforeConfiguring)
+        bringUp(section->ifname);
+    if (AddressText::isDhcpRequest(ipaddr)) {
+        startDhcpClient(section->ifname, QString(), nullptr);
+        return;
     }
+    PidFileProcess::stop(dhcpClientPidFile(section->ifname), QLatin1String(kDhcpClient));
+    const bool applied = (this->*section->applyValues)(m_list, defaultRouteCommand(m_list)) == 0;
+    if (applied)
+        ::sync();
+    emit(this->*section->manualFinished)(applied);
 }
 
-bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values)
+bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values, const QString& route)
 {
     const QStringList plain = normalizedValues(values);
     if (plain.isEmpty()) {
@@ -420,8 +435,8 @@ bool SetNetwork::applyManualValues(const char* ifname, const QStringList& values
     QString cmd = QStringLiteral("ifconfig %1 %2 netmask %3")
                       .arg(QLatin1String(ifname), CCommon::shellQuote(plain.at(kAddressEntry)),
                            CCommon::shellQuote(plain.at(kNetmaskEntry)));
-    if (!routeAfterAddress.isEmpty())
-        cmd += QStringLiteral(" && { %1; }").arg(routeAfterAddress);
+    if (!route.isEmpty())
+        cmd += QStringLiteral(" && { %1; }").arg(route);
     const bool applied = run(cmd) == 0;
     if (!applied) {
         std::printf("%s: the manual values were not taken; the previous ones are back\n", ifname);
@@ -460,23 +475,23 @@ QString SetNetwork::bringUpCommand(const char* ifname)
     return interfaceIsUp(ifname) ? QString() : QStringLiteral("ifconfig %1 up; ").arg(QLatin1String(ifname));
 }
 
-int SetNetwork::slotSetNetworkWireless(QStringList& m_list)
+int SetNetwork::slotSetNetworkWireless(QStringList& m_list, const QString& route)
 {
     if (CCommon::checkProceWorking(QStringLiteral("wpa_supplicant")) == 0) {
         wireless_ip.clear();
         write_port(wireline_up, wireline_ip);
         return -1;
     }
-    if (!applyManualValues(kWirelessInterface, m_list))
+    if (!applyManualValues(kWirelessInterface, m_list, route))
         return -1;
     wireless_ip = AddressText::normalized(m_list.at(kAddressEntry));
     write_port(wireless_up, wireless_ip);
     return 0;
 }
 
-int SetNetwork::slotSetNetWorkWireline(QStringList& m_list)
+int SetNetwork::slotSetNetWorkWireline(QStringList& m_list, const QString& route)
 {
-    if (!applyManualValues(kWiredInterface, m_list))
+    if (!applyManualValues(kWiredInterface, m_list, route))
         return -1;
     wireline_ip = AddressText::normalized(m_list.at(kAddressEntry));
     if (wireless_ip.isEmpty())
@@ -531,11 +546,10 @@ void SetNetwork::slot_SetnetworkAP(int, QString, bool, QStringList m_list)
 
 void SetNetwork::slotStopInterface(int networkMode)
 {
-    const char* ifname = networkMode == kWirelessMode ? kWirelessInterface
-                         : networkMode == kWiredMode  ? kWiredInterface
-                                                      : nullptr;
-    if (!ifname)
+    const Section* section = sectionOf(networkMode);
+    if (!section)
         return;
+    const char* ifname = section->ifname;
     PidFileProcess::stop(dhcpClientPidFile(ifname), QLatin1String(kDhcpClient));
     run(QStringLiteral("ifconfig %1 down").arg(QLatin1String(ifname)));
 }

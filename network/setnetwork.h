@@ -50,11 +50,13 @@ public:
     int open_port(const char* path);
 
     // Applies manual values {address, netmask, router, DNS server} to wlan0
-    // while wpa_supplicant runs: 0 applied, -1 refused (no Wi-Fi client, or
-    // a value that is not an address).
-    int slotSetNetworkWireless(QStringList& m_list);
+    // while wpa_supplicant runs, and then the shell commands route, if any,
+    // in the same shell: 0 applied, -1 refused (no Wi-Fi client, a value
+    // that is not an address, or a step that failed; the previous address
+    // is then back).
+    int slotSetNetworkWireless(QStringList& m_list, const QString& route = QString());
     // The same for eth0, without the Wi-Fi client test.
-    int slotSetNetWorkWireline(QStringList& m_list);
+    int slotSetNetWorkWireline(QStringList& m_list, const QString& route = QString());
 
 signals:
     void sigSetVolumn(int hw_vol); // software volume after the clamp
@@ -116,6 +118,9 @@ public slots:
     void slotSetDhcpRange(QString gateway, QString first, QString last);
 
 private:
+    struct Section;
+    // The interface networkMode (0 eth0, 1 wlan0) names; null for others.
+    static const Section* sectionOf(int networkMode);
     // Sends one line through writeAll; prints the failure and returns false
     // when it could not be written whole.
     bool sendLine(const QByteArray& line);
@@ -128,9 +133,11 @@ private:
     // unless a newer attempt replaced it.
     void startDhcpClient(const char* ifname, const QString& prelude, const std::function<void()>& done);
     void endDhcpAttempt(const QString& ifname);
-    // Sets address and netmask of ifname and the resolver file from the
-    // manual values; false, nothing done, when a value is not an address.
-    bool applyManualValues(const char* ifname, const QStringList& values);
+    // Sets address and netmask of ifname, then runs the shell commands
+    // route (if any) in the same shell, and writes the resolver file from
+    // the manual values; false, nothing done, when a value is not an
+    // address, and the previous address back when a step failed.
+    bool applyManualValues(const char* ifname, const QStringList& values, const QString& route);
     // The command line that makes the default route go through the router
     // typed for the interface; empty when there is none.
     static QString defaultRouteCommand(const QStringList& values);
@@ -145,9 +152,6 @@ private:
     bool wireless_up = false;
     int fd = -1;
     int hw_vol = 0;
-    // Set while a manual configuration runs: the route command that follows
-    // the address in the same shell.
-    QString routeAfterAddress;
     // The DHCP attempt running for each interface name.
     QHash<QString, QProcess*> dhcpAttempts;
 };
