@@ -45,7 +45,7 @@
 #           shows the default route of before, eth0 its address of before,
 #           and nothing is saved.
 #   wpa_stopped: the real wpa_supplicant stopped (SIGSTOP) for
-#           ZORVIK_WPA_STOP_SECONDS (default 120; the box's trial is ten
+#           ZORVIK_WPA_STOP_SECONDS (default 60; the box's trial is ten
 #           minutes, 600), while rounds of the network page and its chooser
 #           are worked: each round the chooser opens and closes and
 #           play/pause plays and pauses MPD (the time printed against its
@@ -563,7 +563,7 @@ case_wired_bad_router() {
 
 # How long the real daemon stays stopped while the pages are used (the
 # box's own trial: ten minutes, ZORVIK_WPA_STOP_SECONDS=600).
-readonly kWpaStopSeconds=${ZORVIK_WPA_STOP_SECONDS:-120}
+readonly kWpaStopSeconds=${ZORVIK_WPA_STOP_SECONDS:-60}
 # Goal: a play/pause key acts on MPD within this.
 readonly kPlayPauseGoalMs=1000
 

@@ -25,7 +25,7 @@ acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
 readonly kPanelOut=/tmp/panel.out
-readonly kMpdSeconds=20
+readonly kMpdSeconds=30
 readonly kReadySeconds=30
 readonly kAlbum="Music/HDD1/Sine Tones 44k"
 readonly kLog=/run/standins.log

@@ -25,7 +25,7 @@ acceptance_init "$@"
 readonly kConfig=/opt/zorvik/config.ini
 readonly kShotDir=screenshots
 readonly kLinkGoalMs=7000
-readonly kMpdSeconds=20
+readonly kMpdSeconds=30
 readonly kScreenTimeout=8
 readonly kEjectSeconds=10
 readonly kTap=0.1

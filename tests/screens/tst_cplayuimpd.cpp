@@ -156,10 +156,12 @@ void TestCPlayUIMpd::audioFormatOfRealMusic()
     playQueue({uri});
     const QRegularExpression expected(pattern);
     QLabel* line = m_page->ui->labelAudioFormat;
-    QTRY_VERIFY_WITH_TIMEOUT(expected.match(line->text()).hasMatch(), kFollowMs);
+    // MPD reports no bit rate on its first polls after the start of a song
+    // (on a busy machine, for several of them): the line follows on.
+    QTRY_VERIFY_WITH_TIMEOUT(expected.match(line->text()).hasMatch() && m_page->m_status.kbit_rate > 0,
+                             kFollowMs);
     const QRegularExpressionMatch match = expected.match(line->text());
     QCOMPARE(match.captured(1).toUInt(), m_page->m_status.kbit_rate);
-    QVERIFY(m_page->m_status.kbit_rate > 0);
 }
 
 void TestCPlayUIMpd::buttonsChangeMpd()

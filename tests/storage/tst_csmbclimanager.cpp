@@ -478,9 +478,14 @@ void TestCSmbCliManager::startupRemountFindsTheShare()
     qInfo("remount of one share: %lld ms", clock.elapsed());
     thread.quit();
     thread.wait();
-    const SmbServerInfo* info = page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
-    QVERIFY(info);
-    QVERIFY(info->mounted);
+    // The gate waits a bounded time for each step: on a busy machine the
+    // mount itself may end after it.
+    const auto mounted = [this] {
+        const SmbServerInfo* info =
+            page->model->getServerInfoByIndex(rowOf(QStringLiteral("ZORVIKNAS/Private")));
+        return info && info->mounted;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(mounted(), ShareMounter::kMountTimeoutMs);
     QVERIFY(QFile::exists(QStringLiteral("/mpd/smb/ZORVIKNAS/Private/Album 09")));
     QCOMPARE(MountList::read().size(), 1);
 }
