@@ -13,6 +13,7 @@
 #include "common/skin.h"
 #include "network/luranoap.h"
 #include "network/passworddialog.h"
+#include "network/wirlessdialog.h"
 #include "sandbox.h"
 #include "screens/cplaylist.h"
 #include "settings/cabout.h"
@@ -172,6 +173,9 @@ void TestTextsFit::fits_data()
         {QStringLiteral("queue-page"), [] { return page(new CPlayList(TestTextsFit::window())); }},
         {QStringLiteral("access-point-dialog"), [] { return new LuranoAp(nullptr, QString()); }},
         {QStringLiteral("pass-phrase-dialog"), [] { return new PasswordDialog(nullptr, QString()); }},
+        // No wpa_supplicant in this sandbox: the chooser shows its own texts
+        // and an empty list.
+        {QStringLiteral("wifi-chooser"), [] { return new WirlessDialog(nullptr); }},
         {QStringLiteral("share-credentials-dialog"), [] { return new CUsernamePasswordDialog; }},
         {QStringLiteral("update-question"),
          [] {
