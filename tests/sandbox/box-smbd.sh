@@ -28,7 +28,7 @@ readonly kSmbUser=zuser
 # Holds a quote, blanks (one at each end), ";", "," and "=".
 readonly kSmbPassword=" it's a;b,c=d "
 # Share names that hold "Disk", blanks and a non-ASCII blank (U+00A0).
-readonly kNamedShares=("USBDisk" "Disk1" "My Music" $'My\u00a0Music')
+readonly kNamedShares=("USBDisk" "Disk1" "My Music" $'My\xc2\xa0Music')
 readonly kNamedServerString=DiskStation
 readonly kSteps=200
 readonly kStep=0.05
