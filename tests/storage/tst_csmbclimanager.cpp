@@ -671,6 +671,9 @@ void TestCSmbCliManager::hungShareKeepsTheScreenAlive()
     QCOMPARE(browser.data(browser.index(0), Qt::DecorationRole).value<QPixmap>().cacheKey(),
              browser.folderIcon.value<QPixmap>().cacheKey());
     QSignalSpy played(&browser, &CCategoryViewModel::sigCurDirSongImage);
+    // The queue's list goes to the MPD worker in the program; here it ends.
+    connect(&browser, &CCategoryViewModel::sigSendListAndUri,
+            [](QStringList* uris, const QString&) { delete uris; });
     {
         GuiGuard guard("the played folder's picture on a hung share");
         browser.slotPlayDirList(new CCategoryViewModel::DataList, QStringLiteral("smb/HUNG/Music/A/01.flac"));
