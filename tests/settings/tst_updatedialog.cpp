@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
 
 using sandbox::shell;
 using sandbox::shellOutput;
@@ -38,6 +39,18 @@ const QString kImage = QStringLiteral("/tmp/update-test.img");
 const QString kStick = QStringLiteral("/media/sdz1");
 const QString kStandins = QStringLiteral("/run/standins.log");
 const QString kWork = QStringLiteral("/tmp/Lurano_by_JKV_QEL");
+// A failed update gives /tmp's room back within this bound.
+const int kRoomBackMs = 10000;
+
+// /tmp's free room, the stick's image counted as free: the stick's file
+// system lives in a sparse image in /tmp, which grows when the stick is
+// written (ext4 initialises its tables in the background).
+qint64 tmpRoomBesideTheStick()
+{
+    struct stat image = {};
+    const qint64 imageBytes = ::stat(qPrintable(kImage), &image) == 0 ? qint64(image.st_blocks) * 512 : 0;
+    return QStorageInfo(QStringLiteral("/tmp")).bytesAvailable() + imageBytes;
+}
 // The sandbox's /tmp, made small enough for the size bomb to be refused.
 const char* const kTmpSize = "192m";
 const QString kStall = QStringLiteral("/media/stall");
@@ -311,7 +324,7 @@ void TestUpdateDialog::update()
     QFETCH(bool, succeeds);
     QFETCH(QString, logHas);
     QCOMPARE(shell(QString::fromLatin1(kMakeArchive) + setup), 0);
-    const qint64 tmpFree = QStorageInfo(QStringLiteral("/tmp")).bytesAvailable();
+    const qint64 tmpFree = tmpRoomBesideTheStick();
     const Outcome out = runUpdate(1);
     QVERIFY(out.finished);
     QCOMPARE(out.label, QStringLiteral("Lurano_by_JKV_QEL.tar.gz"));
@@ -335,9 +348,11 @@ void TestUpdateDialog::update()
         QVERIFY(!QFile::exists(QStringLiteral("/tmp/ran")));
         QCOMPARE(sandbox::readFile(kStandins), QString());
         QVERIFY(!QFile::exists(kWork));
-        QStorageInfo tmp(QStringLiteral("/tmp"));
-        QVERIFY2(qAbs(tmp.bytesAvailable() - tmpFree) < 1024 * 1024,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(tmpFree).arg(tmp.bytesAvailable())));
+        // A step's process killed at the failure may hold a removed file a
+        // moment longer: its room comes back once it has ended.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            qAbs(tmpRoomBesideTheStick() - tmpFree) < 1024 * 1024,
+            qPrintable(QStringLiteral("%1 -> %2").arg(tmpFree).arg(tmpRoomBesideTheStick())), kRoomBackMs);
     }
 }
 
