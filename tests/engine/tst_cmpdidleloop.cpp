@@ -2,9 +2,9 @@
 #include "common/globals.h"
 #include "engine/cmpdidleloop.h"
 #include "engine/cmpdstart.h"
+#include "queuedspy.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -43,7 +43,8 @@ private:
 
     std::unique_ptr<Cmpdstart> m_supervisor;
     std::unique_ptr<Cmpdidleloop> m_idleLoop;
-    std::unique_ptr<QSignalSpy> m_spy;
+    // The loop reports from its own thread.
+    std::unique_ptr<QueuedSpy> m_spy;
 };
 
 void TestCmpdidleloop::initTestCase()
@@ -64,7 +65,7 @@ void TestCmpdidleloop::init()
     // starts after it.
     QTRY_VERIFY_WITH_TIMEOUT(!mpdScans(), kFirstScanMs);
     m_idleLoop = std::make_unique<Cmpdidleloop>();
-    m_spy = std::make_unique<QSignalSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
+    m_spy = std::make_unique<QueuedSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
     m_idleLoop->start();
     QTRY_COMPARE(ownMpdConnections(), 1);
 }
@@ -131,7 +132,7 @@ void TestCmpdidleloop::retriesWhileMpdIsDown()
     QTRY_VERIFY(mpdPids().isEmpty());
 
     m_idleLoop = std::make_unique<Cmpdidleloop>();
-    m_spy = std::make_unique<QSignalSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
+    m_spy = std::make_unique<QueuedSpy>(m_idleLoop.get(), &Cmpdidleloop::databaseupdate);
     m_idleLoop->start();
     m_supervisor = std::make_unique<Cmpdstart>();
     m_supervisor->start();

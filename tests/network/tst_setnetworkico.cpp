@@ -186,7 +186,7 @@ void TestSetNetworkIco::steadyLinksRepeatedEvery60Rounds()
 void TestSetNetworkIco::threadStopsWhenAsked()
 {
     SetNetworkIco poller;
-    QSignalSpy wired(&poller, &SetNetworkIco::sigSetWirelineIco);
+    QueuedSpy wired(&poller, &SetNetworkIco::sigSetWirelineIco);
     poller.start();
     QTRY_COMPARE(wired.count(), 1);
     poller.stop();

@@ -6,6 +6,7 @@
 #include "modalwait.h"
 #include "network/setnetwork.h"
 #include "network/sharewatchdog.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 #include "screens/ccategoryviewmodel.h"
 #include "storage/csmbclimanager.h"
@@ -158,7 +159,7 @@ QModelIndex TestCSmbCliManager::rowOf(const QString& path) const
 // Typed as the box's field shows it, with leading zeros.
 void TestCSmbCliManager::search(const QString& address)
 {
-    QSignalSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
+    QueuedSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
     page->ipedit->setText(address);
     page->ui->btnSerach->click();
     QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, kSearchWaitMs);
@@ -181,7 +182,7 @@ void TestCSmbCliManager::searchByAddressListsDiskShares()
 
 void TestCSmbCliManager::refreshFindsServerByName()
 {
-    QSignalSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
+    QueuedSpy hidden(page->smbSearch, &CSmbSearch::sigHideWaiting);
     page->ui->btnRefresh->click();
     QTRY_COMPARE_WITH_TIMEOUT(hidden.count(), 1, kSearchWaitMs);
     QTRY_COMPARE(page->model->rowCount(), diskShares().size());
