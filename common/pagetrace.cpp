@@ -30,6 +30,11 @@ void PageTrace::startUpDecided(const char* decision)
     qCInfo(lcPages, "start-up decision: %s", decision);
 }
 
+void PageTrace::folderListed(const QString& folder)
+{
+    qCDebug(lcPages, "folder listed: %s", folder.toUtf8().constData());
+}
+
 bool PageTrace::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -3,6 +3,7 @@
 #include "common/boundedfilecheck.h"
 #include "common/ccommon.h"
 #include "common/globals.h"
+#include "common/pagetrace.h"
 #include "screens/thumbnailcache.h"
 
 #include <QFile>
@@ -259,6 +260,7 @@ void CCategoryViewModel::slotRecDirList(QList<CCategoryViewModelData*>* list, QS
     curDir = curdir;
     dirCoverDir.clear();
     endResetModel();
+    PageTrace::folderListed(curDir);
 }
 
 void CCategoryViewModel::emitDirSongImage()

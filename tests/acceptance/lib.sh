@@ -131,7 +131,7 @@ keep_failed_case() {
     local folder
     folder=$(failed_case_folder)
     [ -d "$folder/screenshots" ] || start_failed_case_folder
-    cp /tmp/zorvik.out /tmp/zorvik.err /run/mpd.log /run/standins.log "$folder/" 2>/dev/null || true
+    cp /tmp/zorvik.out /tmp/zorvik.err /tmp/panel.out /run/mpd.log /run/standins.log "$folder/" 2>/dev/null || true
     [ ! -d "$shots" ] || find "$shots" -maxdepth 1 -name '*.png' -exec cp -t "$folder/screenshots" {} +
     echo "--- kept in $folder"
 }
@@ -216,7 +216,14 @@ start_zorvik() {
     zorvik_pid=$!
 }
 
+# A case whose program has calls waiting on a folder that never answers
+# names the folder's release here: a killed program ends only once those
+# calls fail.
+release_on_stop=
+
 stop_zorvik() {
+    [ -z "$release_on_stop" ] || $release_on_stop
+    [ -n "${zorvik_pid:-}" ] || return 0
     kill -KILL "$zorvik_pid" 2>/dev/null || true
     wait "$zorvik_pid" 2>/dev/null || true
 }
@@ -302,7 +309,7 @@ volume_is() {
 # the start-up question is up) and, with zorvik.pages.debug on, every page
 # shown or hidden, by its class name (CPlayUI, CCategoryView, CPlaylist,
 # CMenu, NetWork, CSmbCliManager, CLanguage, CUpdate, CAbout, CShutdown)
-# and the question as StartQuestion.
+# and the question as StartQuestion, and every folder the browser lists.
 readonly kPageLog=/tmp/zorvik.err
 
 # startup_decision: prints the decision; false while none is made.
@@ -321,6 +328,13 @@ page_shown() {
     local last
     last=$(grep -a "^zorvik.pages: page [a-z]*: $1\$" "$kPageLog" 2>/dev/null | tail -n 1)
     [ "$last" = "zorvik.pages: page shown: $1" ]
+}
+
+# folder_listed FOLDER: the browser's last listing is FOLDER (MPD's path).
+folder_listed() {
+    local last
+    last=$(grep -a "^zorvik.pages: folder listed: " "$kPageLog" 2>/dev/null | tail -n 1)
+    [ "$last" = "zorvik.pages: folder listed: $1" ]
 }
 
 page_hidden() {

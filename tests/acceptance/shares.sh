@@ -8,6 +8,18 @@
 # fails loses its link within the poller's rounds and gets it back when it
 # answers again.
 #
+#   hang:   the saved share (Private) is served through a FUSE folder
+#           (tests/fixtures/hangfs.py) that answers MPD's scan and then
+#           stops answering every process but MPD's, as a share whose
+#           server went away (MPD, another program, goes on reading, so
+#           that its own stall does not stand for the program's). With its
+#           songs queued and playing, on the now-playing page, the song
+#           changed, in the browser opened by the remote at the share's
+#           button and walked into the album, and a song of it played by
+#           OK: each time the screen follows and play/pause acts within its
+#           1 s goal; then eth0's cable pulled shows at the panel within
+#           its 2.1 s goal, and the program runs on.
+#
 #   names:  by the remote on the share page, against a server whose share
 #           names and server string mislead a reader of the listing's text
 #           (box-smbd.sh --names): the address searched, each listed disk
@@ -134,12 +146,13 @@ saved_count_is() {
     [ "$(saved_entries)" -eq "$1" ]
 }
 
-# The program started with a queue (MPD stopped: the start-up decision
-# opens the browser), then the now-playing page brought back.
+# start_on_panel [FOLDER]: the program started with a queue, FOLDER's songs
+# (MPD stopped: the start-up decision opens the browser), then the
+# now-playing page brought back.
 start_on_panel() {
     printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\n' >"$kConfig"
     chmod 600 "$kConfig"
-    mkdir -p "$shots"
+    mkdir -p "$shots" "$build_dir/screenshots"
     [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
     cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
     panel_reader=$!
@@ -147,7 +160,7 @@ start_on_panel() {
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
     mpc -q update --wait
     mpc -q clear
-    mpc -q add "$kAlbum"
+    mpc -q add "${1:-$kAlbum}"
     back_to_now_playing
 }
 
@@ -289,12 +302,177 @@ case_names() {
     finish_case
 }
 
+# ---- a share that stops answering, by the remote ---------------------------------
+
+readonly kHangFile=/run/hangfs.hang
+readonly kHangSource=/run/hang-source
+readonly kPrivateFolder=/srv/zorvik-smb/Private
+readonly kHungAlbum="smb/ZORVIKNAS/Private/Hang Album"
+readonly kProbeRule=/run/standins/ls.d/_mpd_smb_ZORVIKNAS_Private.rc
+readonly kKeyGoalMs=1000
+readonly kCableGoalMs=2100
+# The now-playing page's title line.
+readonly kTitleRegion=600x40+140+840
+# The browser's list, where a folder's entries show.
+readonly kGridRegion=1600x860+160+40
+
+hangfs_pid=
+
+# The share's folder served through hangfs, which answers until the hang
+# file exists: smbd serves it and the mount binds it, so that the program
+# reaches it through the share's mount point as through a CIFS mount.
+serve_through_hangfs() {
+    cp -a "/opt/media/Music/HDD1/Sine Tones 44k" "$kPrivateFolder/Hang Album" &&
+        sox -n --comment "ALBUM=Sine Tones 44k" --add-comment "TITLE=A 880" --add-comment "TRACKNUMBER=3" \
+            -r 44100 -b 16 -c 2 "$kPrivateFolder/Hang Album/03 - A 880.flac" synth 20 sine 880 vol 0.2 &&
+        mkdir -p "$kHangSource" && mount --bind "$kPrivateFolder" "$kHangSource" || return 1
+    /usr/bin/python3 "$source_dir/tests/fixtures/hangfs.py" --source "$kHangSource" \
+        --hang-file "$kHangFile" --spare mpd "$kPrivateFolder" >/tmp/hangfs.log 2>&1 &
+    hangfs_pid=$!
+    release_on_stop=release_hangfs
+    wait_until 10 mountpoint -q "$kPrivateFolder"
+}
+
+# Killed (a FUSE process with requests under way ends on SIGKILL alone):
+# every call still waiting on the folder fails then.
+release_hangfs() {
+    [ -n "$hangfs_pid" ] || return 0
+    kill -KILL "$hangfs_pid" 2>/dev/null
+    umount -l "$kMountPoint" 2>/dev/null
+    umount -l "$kPrivateFolder" 2>/dev/null
+    hangfs_pid=
+}
+
+# The folder answers no request of a process other than MPD's: a listing
+# by another process runs out.
+share_hangs() {
+    ! timeout -s KILL 2 ls "$kMountPoint/Hang Album" >/dev/null 2>&1
+}
+
+current_file() {
+    mpc current -f %file%
+}
+
+current_is() {
+    [ "$(current_file)" = "$1" ]
+}
+
+current_is_not() {
+    ! current_is "$1"
+}
+
+plays_from_share() {
+    [[ $(current_file) == "$kHungAlbum/"* ]] && state_is playing
+}
+
+# play_pause_acts WHERE: two presses of play/pause pause and play MPD,
+# each within the key's goal.
+play_pause_acts() {
+    press "$kPlayPause"
+    check "$1: play/pause pauses" wait_goal "$kKeyGoalMs" "$1: paused after the press" state_is paused
+    press "$kPlayPause"
+    check "$1: play/pause plays" wait_goal "$kKeyGoalMs" "$1: played after the press" state_is playing
+}
+
+# grid_press KEY WHAT: a key that changes the browser's list; the walk
+# after it stands on it.
+grid_press() {
+    local before
+    before=$(shoot)
+    press "$1"
+    require "$2" wait_screen_differs "$kScreenSeconds" "$before" "$kGridRegion"
+    drop_shot "$before"
+}
+
+first_entry() {
+    press "$kLeft"
+    wait_screen_settled "$kScreenSeconds" || true
+}
+
+# folder_press KEY FOLDER WHAT: a key that makes the browser list FOLDER.
+folder_press() {
+    press "$1"
+    require "$3" wait_until "$kScreenSeconds" folder_listed "$2"
+    wait_screen_settled "$kScreenSeconds" || true
+}
+
+panel_null_after() {
+    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOut")"
+}
+
+case_hang() {
+    local before song
+    rm -f "$kHangFile"
+    require "the share's folder is served through hangfs" serve_through_hangfs
+    write_mount_list
+    start_on_panel "$kHungAlbum"
+    require "the saved share is mounted at start" mounted
+    press "$kPlayPause"
+    require "play/pause plays the share's album" wait_until "$kMpdSeconds" plays_from_share
+    # The watchdog's probe is told to answer for now: at the box's probe
+    # the share's button would go, with the share's link, before the
+    # browser reaches it.
+    echo 0 >"$kProbeRule"
+    touch "$kHangFile"
+    require "the share stops answering" share_hangs
+
+    play_pause_acts "now-playing page"
+    song=$(current_file)
+    before=$(shoot)
+    mpc -q next
+    check "the next song of the share plays" wait_until "$kMpdSeconds" current_is_not "$song"
+    check "the now-playing page shows its title" wait_screen_differs "$kScreenSeconds" "$before" "$kTitleRegion"
+    drop_shot "$before"
+    play_pause_acts "the next song"
+    save_screen "$build_dir/screenshots/shares-hang-now-playing.png"
+
+    press "$kMenu"
+    require "OK on the song-list button opens the browser" page_press "$kOk" CCategoryView
+    check "the menu key gives the focus to the menu bar" settled_press "$kMenu"
+    press "$kRight"
+    folder_press "$kOk" smb "OK on the share button lists the share servers"
+    # Up leaves the menu bar for the grid. Left focuses the first entry
+    # where none is focused and stays on it otherwise: what OK opens
+    # after it shows in the listed folder.
+    press "$kUp"
+    first_entry
+    folder_press "$kOk" smb/ZORVIKNAS "OK opens the server: its share"
+    first_entry
+    folder_press "$kOk" smb/ZORVIKNAS/Private "OK opens the share: its albums"
+    first_entry
+    grid_press "$kRight" "right goes on to the hanging album"
+    folder_press "$kOk" "$kHungAlbum" "OK opens the album: its songs"
+    save_screen "$build_dir/screenshots/shares-hang-browser.png"
+    play_pause_acts "the share's album in the browser"
+    first_entry
+    grid_press "$kRight" "right goes on to the second song"
+    grid_press "$kRight" "right goes on to the third song"
+    press "$kOk"
+    check "OK on the third song plays it" \
+        wait_until "$kMpdSeconds" current_is "$kHungAlbum/03 - A 880.flac"
+    check "the now-playing page comes back" wait_until "$kScreenSeconds" shows_page CPlayUI
+    play_pause_acts "the song played from the browser"
+
+    # Now the probe hangs as well (killed at its bound) while the cable
+    # is pulled.
+    echo hang >"$kProbeRule"
+    before=$(stat -c %s "$kPanelOut")
+    ip -n peer link set eth0p down
+    check "the cable pulled shows at the panel" \
+        wait_goal "$kCableGoalMs" "the link down at the panel" panel_null_after "$((before + 1))"
+    check "the share still hangs" share_hangs
+    check "the program runs on" zorvik_running
+    stop_zorvik
+    kill "$panel_reader" 2>/dev/null
+    finish_case
+}
+
 if inside_sandbox; then
     "case_$2"
 fi
 
 cases=("${@:2}")
-[ ${#cases[@]} -gt 0 ] || cases=(remount names)
+[ ${#cases[@]} -gt 0 ] || cases=(remount names hang)
 for name in "${cases[@]}"; do
     case $name in
     remount) run_case --no-panel --smbd -- remount ;;
