@@ -22,9 +22,12 @@ class CSmbSearch : public QThread
     Q_OBJECT
 public:
     // The page's listings and the start-up listing (which has the remount's
-    // own wait after it).
+    // own wait after it). A server that does not list its shares within
+    // the start-up bound is left out for the whole start: the bound leaves
+    // room for a server that answers on a loaded box (3 s was too short),
+    // and holds the start-up well under 10 s for a server that is gone.
     static const int kListingTimeoutMs = 10000;
-    static const int kStartupListingTimeoutMs = 3000;
+    static const int kStartupListingTimeoutMs = 5000;
     static const int kFindsmbTimeoutMs = 30000;
 
     CSmbSearch();
