@@ -391,6 +391,54 @@ back_to_now_playing() {
     require "the play/pause hold shows the now-playing page" wait_until "$kLineTimeout" shows_page CPlayUI
 }
 
+# ---- a program run worked by the remote -------------------------------------
+
+readonly kProgramConfig=/opt/zorvik/config.ini
+# What the program sends the front panel, read from the panel's pty.
+readonly kPanelOutput=/tmp/panel.out
+readonly kMpdStartSeconds=30
+readonly kProgramReadySeconds=40
+panel_reader=
+
+# start_on_remote SETTINGS [FOLDER [VOLUME]]: the program started with the
+# [General] lines SETTINGS in its configuration (private), what it sends
+# the panel read into kPanelOutput; once MPD answers, a queue of FOLDER's
+# songs (MPD stopped, so that the start-up decision opens the browser) and
+# MPD's own volume VOLUME; once the program reads the panel and its first
+# library refresh is over (its busy overlay takes the keys), the
+# now-playing page brought back.
+start_on_remote() {
+    printf '[General]\n%s\n' "$1" >"$kProgramConfig"
+    chmod 600 "$kProgramConfig"
+    mkdir -p "$shots"
+    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
+    : >"$kPanelOutput"
+    cat /tmp/panel >>"$kPanelOutput" 2>/dev/null &
+    panel_reader=$!
+    start_zorvik
+    check "MPD answers" wait_until "$kMpdStartSeconds" mpd_answers
+    if [ -n "${2:-}" ]; then
+        mpc -q update --wait
+        mpc -q clear
+        mpc -q add "$2"
+    fi
+    [ -z "${3:-}" ] || mpc -q volume "$3"
+    check "the program reads the panel" wait_until "$kProgramReadySeconds" holds_panel
+    check "the first library refresh ends" \
+        wait_until "$kProgramReadySeconds" panel_refresh_over "$kPanelOutput"
+    if [ -n "${DISPLAY:-}" ]; then
+        check "the main window is shown" wait_until "$kProgramReadySeconds" main_window_shown
+    fi
+    back_to_now_playing
+}
+
+# Ends a case started by start_on_remote.
+end_on_remote() {
+    stop_zorvik
+    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
+    finish_case
+}
+
 # ---- the screen under Xvfb ---------------------------------------------------
 
 shots=/tmp/shots

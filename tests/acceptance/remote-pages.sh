@@ -64,13 +64,9 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 acceptance_init "$@"
 
-readonly kConfig=/opt/zorvik/config.ini
 readonly kStandins=/run/standins.log
-readonly kPanelOut=/tmp/panel.out
 readonly kShotDir=screenshots
 readonly kAlbum="Music/HDD1/Sine Tones 44k"
-readonly kMpdSeconds=30
-readonly kReadySeconds=40
 readonly kScreenSeconds=20
 # The share page's first rows, where a search's result shows.
 readonly kShareRowsRegion=800x80+80+230
@@ -97,7 +93,6 @@ readonly kScreenMiddleX=960 kScreenMiddleY=540
 readonly kStick=/media/sdz1
 readonly kFolder="$kStick/d'\$(touch /tmp/PWNED)'"
 
-panel_reader=
 
 keep_shot() {
     wait_screen_settled "$kScreenSeconds"
@@ -112,36 +107,25 @@ leave_mpd_playing() {
     local mpd
     /mpd/start_mpd.sh >/dev/null 2>&1 &
     mpd=$!
-    wait_until "$kMpdSeconds" mpd_answers && mpc -q update --wait && mpc -q clear &&
+    wait_until "$kMpdStartSeconds" mpd_answers && mpc -q update --wait && mpc -q clear &&
         mpc -q add "$kAlbum" && mpc -q play && wait_until "$kEffectSeconds" state_is playing
     kill -TERM "$mpd"
     wait "$mpd"
 }
 
 start_with_queue() {
-    printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\nwireless_enable=true\n' >"$kConfig"
-    chmod 600 "$kConfig"
-    mkdir -p "$shots" "$build_dir/$kShotDir"
+    local folder=$kAlbum
+    mkdir -p "$build_dir/$kShotDir"
     # ZORVIK_FORCE_STARTUP_RACE=1 plays through the program's first status,
     # as a case that changed MPD's state too early would: the start-up
-    # question comes and the case ends at once, naming it.
-    [ "${ZORVIK_FORCE_STARTUP_RACE:-0}" != 1 ] || leave_mpd_playing
-    : >"$kPanelOut"
-    cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
-    panel_reader=$!
-    start_zorvik
-    check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
-    # The queue: MPD stopped, so that the program's first status opens the
-    # browser (the forced race's MPD plays it already).
-    if [ "${ZORVIK_FORCE_STARTUP_RACE:-0}" != 1 ]; then
-        mpc -q update --wait
-        mpc -q clear
-        mpc -q add "$kAlbum"
+    # question comes and the case ends at once, naming it. Its MPD plays
+    # the queue already.
+    if [ "${ZORVIK_FORCE_STARTUP_RACE:-0}" = 1 ]; then
+        leave_mpd_playing
+        folder=
     fi
-    check "the program reads the panel" wait_until "$kReadySeconds" holds_panel
-    check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
-    check "the main window is shown" wait_until "$kReadySeconds" main_window_shown
-    back_to_now_playing
+    start_on_remote $'upnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\nwireless_enable=true' \
+        "$folder"
     # A song of the queue shown, paused: only after the start-up decision.
     mpc -q play && mpc -q pause
     check "MPD is paused" wait_until "$kEffectSeconds" state_is paused
@@ -150,10 +134,8 @@ start_with_queue() {
 
 end_case() {
     stop_sampler
-    stop_zorvik
-    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
     remove_update_stick "$kStick"
-    finish_case
+    end_on_remote
 }
 
 # smbclient records its calls and runs.
@@ -197,7 +179,7 @@ shutdown_by_keys() {
 }
 
 stored_language() {
-    grep -q "^language=$1\$" "$kConfig" && [ "$(stat -c %a "$kConfig")" = 600 ]
+    grep -q "^language=$1\$" "$kProgramConfig" && [ "$(stat -c %a "$kProgramConfig")" = 600 ]
 }
 
 language_by_keys() {
@@ -352,7 +334,7 @@ boxes_over() {
 
 # The wired address the page shows: the one the start-up read from eth0.
 wired_address_stored() {
-    sed -n 's/^wireline_ipaddr=//p' "$kConfig"
+    sed -n 's/^wireline_ipaddr=//p' "$kProgramConfig"
 }
 
 wired_address_on_eth0() {
@@ -381,7 +363,7 @@ wired_by_keys() {
     press "$kOk"
     check "the typed address reaches eth0" wait_until "$kScreenSeconds" wired_address_on_eth0
     check "the result box closes itself" wait_until "$kLinkSeconds" boxes_over 1
-    check "Manual is stored" grep -q '^wireline_manual=true$' "$kConfig"
+    check "Manual is stored" grep -q '^wireline_manual=true$' "$kProgramConfig"
     # Down from Apply goes round to the first wireless entry.
     press "$kDown"
     press "$kMenu"
@@ -507,7 +489,7 @@ eth0_addresses() {
 
 stored_router() {
     local router
-    router=$(sed -n 's/^wireline_router=//p' "$kConfig")
+    router=$(sed -n 's/^wireline_router=//p' "$kProgramConfig")
     echo "${router:-$kDefaultRouter}"
 }
 
@@ -540,7 +522,7 @@ case_wired_bad_router() {
     local route_before addresses_before config_before
     route_before=$(ip route show default)
     addresses_before=$(eth0_addresses)
-    config_before=$(grep '^wireline' "$kConfig")
+    config_before=$(grep '^wireline' "$kProgramConfig")
     echo "# before: $route_before; eth0 $addresses_before"
     check "a default route before" test -n "$route_before"
     open_entry "$kEntryNetwork"
@@ -552,7 +534,7 @@ case_wired_bad_router() {
     echo "# after: $(ip route show default); eth0 $(eth0_addresses)"
     check "ip route still shows the previous default route" test "$(ip route show default)" = "$route_before"
     check "eth0 holds its previous address alone" test "$(eth0_addresses)" = "$addresses_before"
-    check "nothing is saved" test "$(grep '^wireline' "$kConfig")" = "$config_before"
+    check "nothing is saved" test "$(grep '^wireline' "$kProgramConfig")" = "$config_before"
     check "the box closes" wait_until "$kLinkSeconds" window_gone zorvik
     check "the network page stays" settings_page_is NetWork
     check "the program runs on" zorvik_running

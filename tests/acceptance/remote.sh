@@ -23,10 +23,6 @@ set -uo pipefail
 . "$(dirname "$0")/lib.sh"
 acceptance_init "$@"
 
-readonly kConfig=/opt/zorvik/config.ini
-readonly kPanelOut=/tmp/panel.out
-readonly kMpdSeconds=30
-readonly kReadySeconds=30
 readonly kAlbum="Music/HDD1/Sine Tones 44k"
 readonly kLog=/run/standins.log
 readonly kIdleSeconds=60
@@ -45,7 +41,6 @@ card 0: mp [mp-codec], device 0: HiFi wm8524-hifi-0 [HiFi wm8524-hifi-0]
 card 1: imxspdif [imx-spdif], device 0: S/PDIF PCM snd-soc-dummy-dai-0 []
   Subdevices: 1/1'
 
-panel_reader=""
 
 # Writes one panel line (a line feed added) to the program.
 key() {
@@ -61,39 +56,24 @@ press() {
 
 
 set_vols() {
-    grep -o 'setVol([0-9]*)' "$kPanelOut" | tr '\n' ' '
+    grep -o 'setVol([0-9]*)' "$kPanelOutput" | tr '\n' ' '
 }
 
 volume_steps_up() {
     grep -q '^setVol(104) setVol(108) setVol(112) setVol(113)' <<<"$(set_vols)"
 }
 
+# The program with the sandbox's album queued (MPD's volume as the
+# settings say, so that no volume has changed), on the now-playing page.
 start_with_queue() {
     local audio=$1 hwvol=${2:-90}
-    printf '[General]\nupnp=false\nlanguage=0\naudio=%s\nhwvol=%s\nsotfvol=50\n' "$audio" "$hwvol" >"$kConfig"
-    chmod 600 "$kConfig"
     printf '%s\n' "$kBoardCards" >/run/standins/aplay.out
-    : >"$kPanelOut"
-    cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
-    panel_reader=$!
-    start_zorvik
-    check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
-    mpc -q update --wait
-    mpc -q clear
-    mpc -q add "$kAlbum"
-    # MPD's own volume as the settings say, so that no volume has changed.
-    mpc -q volume 50
-    # The remote is set up at the end of the main window's construction;
-    # the busy overlay of the first library refresh takes the keys.
-    check "the program reads the panel" wait_until "$kReadySeconds" holds_panel
-    check "the first library refresh ends" wait_until "$kReadySeconds" panel_refresh_over "$kPanelOut"
-    back_to_now_playing
+    start_on_remote "$(printf 'upnp=false\nlanguage=0\naudio=%s\nhwvol=%s\nsotfvol=50\n' "$audio" "$hwvol")" \
+        "$kAlbum" 50
 }
 
 end_case() {
-    stop_zorvik
-    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
-    finish_case
+    end_on_remote
 }
 
 # Playing, then paused; the page's status poll has seen the pause, so the
@@ -144,7 +124,7 @@ lines_stop() {
 }
 
 volume_up_held() {
-    : >"$kPanelOut"
+    : >"$kPanelOutput"
     key "ir_down(6)"
     sleep 1.3
     key "ir_up(6)"
@@ -175,12 +155,12 @@ case_mp() {
 
 case_spdif() {
     start_with_queue mp
-    : >"$kPanelOut"
+    : >"$kPanelOutput"
     key "output(1)"
-    check "the panel gets setOut(1)" wait_until 10 grep -q 'setOut(1)' "$kPanelOut"
+    check "the panel gets setOut(1)" wait_until 10 grep -q 'setOut(1)' "$kPanelOutput"
     check "MPD runs with the S/PDIF configuration" cmp -s /mpd/mpd_spdif.conf /var/lib/mpd/mpd.conf
-    check "the choice is saved" grep -q '^audio=spdif' "$kConfig"
-    check "MPD comes back" wait_until "$kMpdSeconds" mpd_answers
+    check "the choice is saved" grep -q '^audio=spdif' "$kProgramConfig"
+    check "MPD comes back" wait_until "$kMpdStartSeconds" mpd_answers
     mpc -q volume 70
     key "vol(40)"
     check "vol(40) sets MPD's volume to 40" wait_until "$kEffectSeconds" volume_is 40
@@ -225,13 +205,13 @@ case_idle() {
     start_with_queue mp 100
     press 6
     last_line=$(date +%s)
-    check "the key changed the volume" wait_until "$kEffectSeconds" grep -q 'setVol(104)' "$kPanelOut"
-    : >"$kPanelOut"
+    check "the key changed the volume" wait_until "$kEffectSeconds" grep -q 'setVol(104)' "$kPanelOutput"
+    : >"$kPanelOutput"
     check "a quiet minute sends the volume line" \
-        wait_until $((kIdleSeconds + kIdleSlackSeconds)) grep -q 'setVol(104)' "$kPanelOut"
+        wait_until $((kIdleSeconds + kIdleSlackSeconds)) grep -q 'setVol(104)' "$kPanelOutput"
     check "not before the minute is over" test $(($(date +%s) - last_line)) -ge $((kIdleSeconds - 1))
     check "the changed volume is written by the idle save" \
-        wait_until "$kIdleSlackSeconds" grep -q '^hwvol=104' "$kConfig"
+        wait_until "$kIdleSlackSeconds" grep -q '^hwvol=104' "$kProgramConfig"
     check "the volume line went once" test "$(set_vols)" = "setVol(104) "
     end_case
 }

@@ -98,19 +98,15 @@ readonly kNamedRoot=/mpd/smb/$kServerAddress
 readonly kNamedShares=(Music Private USBDisk Disk1 "My Music" $'My\xc2\xa0Music')
 readonly kUser=zuser
 readonly kMountList=/opt/zorvik/mount.ini
-readonly kConfig=/opt/zorvik/config.ini
 readonly kStandins=/run/standins.log
-readonly kPanelOut=/tmp/panel.out
 readonly kScreenSeconds=20
 readonly kSearchSeconds=30
 readonly kMountSeconds=20
-readonly kMpdSeconds=30
 readonly kAlbum="Music/HDD1/Sine Tones 44k"
 readonly kRefreshStart=0.5
 # The share page's first rows, where a search's result shows.
 readonly kShareRowsRegion=800x80+80+230
 
-panel_reader=
 
 # The server's disk shares in its own listing's order (smbclient's machine
 # form, type|name|comment), hidden ones left out.
@@ -146,22 +142,11 @@ saved_count_is() {
     [ "$(saved_entries)" -eq "$1" ]
 }
 
-# start_on_panel [FOLDER]: the program started with a queue, FOLDER's songs
-# (MPD stopped: the start-up decision opens the browser), then the
-# now-playing page brought back.
+# start_on_panel [FOLDER]: the program with a queue of FOLDER's songs,
+# on the now-playing page.
 start_on_panel() {
-    printf '[General]\nupnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50\n' >"$kConfig"
-    chmod 600 "$kConfig"
-    mkdir -p "$shots" "$build_dir/screenshots"
-    [ -z "$panel_reader" ] || kill "$panel_reader" 2>/dev/null
-    cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
-    panel_reader=$!
-    start_zorvik
-    check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
-    mpc -q update --wait
-    mpc -q clear
-    mpc -q add "${1:-$kAlbum}"
-    back_to_now_playing
+    mkdir -p "$build_dir/screenshots"
+    start_on_remote $'upnp=false\nlanguage=0\naudio=mp\nhwvol=90\nsotfvol=50' "${1:-$kAlbum}"
 }
 
 # From the now-playing page: the song-list button opens the browser, the
@@ -245,7 +230,7 @@ mount_row() {
 # after the mount's step.
 refresh_over() {
     pause "$kRefreshStart"
-    wait_until "$kMpdSeconds" panel_refresh_over "$kPanelOut" && wait_screen_settled "$kScreenSeconds"
+    wait_until "$kMpdStartSeconds" panel_refresh_over "$kPanelOutput" && wait_screen_settled "$kScreenSeconds"
 }
 
 # unmount_row ROW NAME COUNT
@@ -261,7 +246,7 @@ power_cut() {
     local name
     stop_zorvik
     mpd_command kill
-    check "MPD has stopped" wait_until "$kMpdSeconds" sh -c '! mpc -q status'
+    check "MPD has stopped" wait_until "$kMpdStartSeconds" sh -c '! mpc -q status'
     for name in "${kNamedShares[@]}"; do
         umount "$kNamedRoot/$name"
     done
@@ -297,9 +282,7 @@ case_names() {
     check "the mount list holds those and nothing else" saved_count_is "${#shares[@]}"
     check "mount_count says so" grep -qx "mount_count=${#shares[@]}" "$kMountList"
     check "the program runs on" zorvik_running
-    stop_zorvik
-    kill "$panel_reader" 2>/dev/null
-    finish_case
+    end_on_remote
 }
 
 # ---- a share that stops answering, by the remote ---------------------------------
@@ -397,7 +380,7 @@ folder_press() {
 }
 
 panel_null_after() {
-    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOut")"
+    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOutput")"
 }
 
 case_hang() {
@@ -408,7 +391,7 @@ case_hang() {
     start_on_panel "$kHungAlbum"
     require "the saved share is mounted at start" mounted
     press "$kPlayPause"
-    require "play/pause plays the share's album" wait_until "$kMpdSeconds" plays_from_share
+    require "play/pause plays the share's album" wait_until "$kMpdStartSeconds" plays_from_share
     # The watchdog's probe is told to answer for now: at the box's probe
     # the share's button would go, with the share's link, before the
     # browser reaches it.
@@ -420,7 +403,7 @@ case_hang() {
     song=$(current_file)
     before=$(shoot)
     mpc -q next
-    check "the next song of the share plays" wait_until "$kMpdSeconds" current_is_not "$song"
+    check "the next song of the share plays" wait_until "$kMpdStartSeconds" current_is_not "$song"
     check "the now-playing page shows its title" wait_screen_differs "$kScreenSeconds" "$before" "$kTitleRegion"
     drop_shot "$before"
     play_pause_acts "the next song"
@@ -449,22 +432,20 @@ case_hang() {
     grid_press "$kRight" "right goes on to the third song"
     press "$kOk"
     check "OK on the third song plays it" \
-        wait_until "$kMpdSeconds" current_is "$kHungAlbum/03 - A 880.flac"
+        wait_until "$kMpdStartSeconds" current_is "$kHungAlbum/03 - A 880.flac"
     check "the now-playing page comes back" wait_until "$kScreenSeconds" shows_page CPlayUI
     play_pause_acts "the song played from the browser"
 
     # Now the probe hangs as well (killed at its bound) while the cable
     # is pulled.
     echo hang >"$kProbeRule"
-    before=$(stat -c %s "$kPanelOut")
+    before=$(stat -c %s "$kPanelOutput")
     ip -n peer link set eth0p down
     check "the cable pulled shows at the panel" \
         wait_goal "$kCableGoalMs" "the link down at the panel" panel_null_after "$((before + 1))"
     check "the share still hangs" share_hangs
     check "the program runs on" zorvik_running
-    stop_zorvik
-    kill "$panel_reader" 2>/dev/null
-    finish_case
+    end_on_remote
 }
 
 if inside_sandbox; then
