@@ -9,7 +9,7 @@
 # tests with that ctest label (e.g. slow-timer). --build-only installs,
 # configures and builds; --tests-only runs the tests of a folder built so.
 # Prints how long the build and the tests took. ZORVIK_JOBS: cores to use
-# (default: all); ZORVIK_TEST_SLOTS: ctest's -j (default: seven for two cores).
+# (default: all); ZORVIK_TEST_SLOTS: ctest's -j (default: eight for two cores).
 set -euo pipefail
 
 readonly kTestTimeout=300
@@ -58,16 +58,17 @@ fi
 started=$SECONDS
 cd "$build"
 rc=0
-# Seven of ctest's slots for two cores: most tests mostly wait, and a test
-# takes a slot for every third of a core it keeps busy (tests/CMakeLists.txt),
-# so the tests side by side leave the cores a little room for the timed
-# checks (a 2-core pass keeps them about 60% busy).
+# Four of ctest's slots a core: most tests mostly wait, and a test takes a
+# slot for every third of a core it keeps busy (tests/CMakeLists.txt), so
+# the tests side by side leave the cores some room for the timed checks (a
+# 2-core pass keeps them about 73% busy, in 394 s; with seven slots 60%,
+# in 460 s).
 # At most ten, whatever the cores: the sandboxes start processes, mounts
 # and namespaces, which do not spread over more cores (on an 8-core virtual
 # machine, 20 slots took 60% more CPU time for the same tests than 10 and
 # the timed checks missed their bounds; 10 slots were as fast).
 kMaxSlots=10
-slots=$(((7 * jobs + 1) / 2))
+slots=$((4 * jobs))
 [ "$slots" -le "$kMaxSlots" ] || slots=$kMaxSlots
 slots=${ZORVIK_TEST_SLOTS:-$slots}
 ctest --output-on-failure --timeout "$kTestTimeout" -j"$slots" "${ctest_options[@]}" || rc=$?
