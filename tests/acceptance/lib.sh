@@ -432,6 +432,12 @@ start_on_remote() {
     back_to_now_playing
 }
 
+# panel_null_after OFFSET: the panel got ip_null() (no link) at or after
+# byte OFFSET (1 the first) of kPanelOutput.
+panel_null_after() {
+    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOutput")"
+}
+
 # Ends a case started by start_on_remote.
 end_on_remote() {
     stop_zorvik

@@ -28,7 +28,6 @@ acceptance_init "$@"
 
 readonly kConfig=/opt/zorvik/config.ini
 readonly kControlPoint=$source_dir/tests/upnp/upnp_cp.py
-readonly kPanelOut=/tmp/panel.out
 readonly kMpdSeconds=30
 readonly kLeaseSeconds=30
 readonly kFoundSeconds=20
@@ -53,20 +52,16 @@ leased() {
 }
 
 panel_line_for() {
-    grep -aqF "ip(${1//./,})" "$kPanelOut"
-}
-
-panel_null_after() {
-    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOut")"
+    grep -aqF "ip(${1//./,})" "$kPanelOutput"
 }
 
 panel_line_after() {
-    grep -aqF "ip(${1//./,})" <<<"$(tail -c +"$2" "$kPanelOut")"
+    grep -aqF "ip(${1//./,})" <<<"$(tail -c +"$2" "$kPanelOutput")"
 }
 
 start_with_panel() {
     chmod 600 "$kConfig"
-    cat /tmp/panel >>"$kPanelOut" 2>/dev/null &
+    cat /tmp/panel >>"$kPanelOutput" 2>/dev/null &
     start_zorvik
     check "MPD answers" wait_until "$kMpdSeconds" mpd_answers
 }
@@ -107,11 +102,11 @@ case_dhcp() {
         python3 "$kControlPoint" moved "$new,$old" "$(scaled "$kStaleCheckSeconds")"
 
     local before
-    before=$(($(stat -c %s "$kPanelOut") + 1))
+    before=$(($(stat -c %s "$kPanelOutput") + 1))
     ip -n peer link set eth0p down
     check "the link down reaches the panel" \
         wait_goal "$kPollRoundMs" "the link down at the panel" panel_null_after "$before"
-    before=$(($(stat -c %s "$kPanelOut") + 1))
+    before=$(($(stat -c %s "$kPanelOutput") + 1))
     ip -n peer link set eth0p up
     check "the link up brings the address back" \
         wait_goal "$kPollRoundMs" "the address back at the panel" panel_line_after "$new" "$before"

@@ -291,7 +291,6 @@ readonly kHangFile=/run/hangfs.hang
 readonly kHangSource=/run/hang-source
 readonly kPrivateFolder=/srv/zorvik-smb/Private
 readonly kHungAlbum="smb/ZORVIKNAS/Private/Hang Album"
-readonly kProbeRule=/run/standins/ls.d/_mpd_smb_ZORVIKNAS_Private.rc
 readonly kKeyGoalMs=1000
 readonly kCableGoalMs=2100
 # The now-playing page's title line.
@@ -379,10 +378,6 @@ folder_press() {
     wait_screen_settled "$kScreenSeconds" || true
 }
 
-panel_null_after() {
-    grep -aqF "ip_null()" <<<"$(tail -c +"$1" "$kPanelOutput")"
-}
-
 case_hang() {
     local before song
     rm -f "$kHangFile"
@@ -395,7 +390,7 @@ case_hang() {
     # The watchdog's probe is told to answer for now: at the box's probe
     # the share's button would go, with the share's link, before the
     # browser reaches it.
-    echo 0 >"$kProbeRule"
+    echo 0 >"$kProbeAnswer"
     touch "$kHangFile"
     require "the share stops answering" share_hangs
 
@@ -438,7 +433,7 @@ case_hang() {
 
     # Now the probe hangs as well (killed at its bound) while the cable
     # is pulled.
-    echo hang >"$kProbeRule"
+    echo hang >"$kProbeAnswer"
     before=$(stat -c %s "$kPanelOutput")
     ip -n peer link set eth0p down
     check "the cable pulled shows at the panel" \
