@@ -134,14 +134,20 @@ void TestSetNetworkConfig::dhcpGetsALease()
 
 void TestSetNetworkConfig::dhcpAgainReplacesTheClient()
 {
+    // Each client is read once it has its lease and has gone into the
+    // background (the worker answers then): before, the pid file names its
+    // foreground process.
     SetNetwork worker;
+    QSignalSpy answer(&worker, &SetNetwork::sigSetWirelineAutoFinish);
     worker.configNetworkAuto(kWiredMode);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.count(), 1, kLeaseWithinMs);
     int first = 0;
     QTRY_VERIFY((first = clientPid()) > 0);
     worker.configNetworkAuto(kWiredMode);
+    QTRY_COMPARE_WITH_TIMEOUT(answer.count(), 2, kLeaseWithinMs);
     int second = 0;
-    QTRY_VERIFY((second = clientPid()) != first && second > 0);
-    QVERIFY2(second > 0 && second != first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
+    QTRY_VERIFY((second = clientPid()) > 0);
+    QVERIFY2(second != first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(second)));
     QCOMPARE(udhcpcCount(), 1);
 }
 
