@@ -1,8 +1,11 @@
 #include "engine/rendererhost.h"
 
+#include "engine/upnpengine.h"
 #include "engine/upnprenderer.h"
 
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 // The UPnP library cannot start while the network is not up (no interface,
@@ -13,16 +16,23 @@ const int kUpnpStartLongestRetryMs = 10000;
 // Address changes come in bursts (a DHCP client removes the old address,
 // then sets the new one and its routes): the renderer looks once they settle.
 const int kAddressSettleMs = 300;
+// How long the end waits for the engine to withdraw the renderer (a stop
+// takes about a second on a loaded machine).
+const int kEngineStopBoundMs = 10000;
 } // namespace
 
 // The renderer is on the network from here on.
 RendererHost::RendererHost(const char* friendlyName, unsigned int ssdpPort, QObject* parent)
-    : QObject(parent), m_upnp(ssdpPort, true), m_startTimer(new QTimer(this)),
-      m_addressSettleTimer(new QTimer(this))
+    : QObject(parent), m_engineThread(new QThread), m_engine(new UpnpEngine(ssdpPort)),
+      m_startTimer(new QTimer(this)), m_addressSettleTimer(new QTimer(this))
 {
     m_renderer = new UpnpRenderer(friendlyName, false, nullptr, 0);
     m_rendererRef = NPT_Reference<PLT_DeviceHost>(m_renderer);
-    m_upnp.AddDevice(m_rendererRef);
+    m_engine->addDevice(m_rendererRef);
+    m_engineThread->setObjectName(QStringLiteral("UpnpEngine"));
+    m_engine->moveToThread(m_engineThread);
+    connect(m_engine, &UpnpEngine::answered, this, &RendererHost::engineAnswered);
+    m_engineThread->start();
     m_startTimer->setSingleShot(true);
     connect(m_startTimer, &QTimer::timeout, this, &RendererHost::retryStart);
     m_addressSettleTimer->setSingleShot(true);
@@ -31,9 +41,20 @@ RendererHost::RendererHost(const char* friendlyName, unsigned int ssdpPort, QObj
     startEngine();
 }
 
+// An engine that does not stop within the bound is left to its thread (both
+// stay allocated: its stop still uses them).
 RendererHost::~RendererHost()
 {
-    m_upnp.Stop();
+    disconnect(m_engine, nullptr, this, nullptr);
+    ask(&UpnpEngine::stop);
+    QMetaObject::invokeMethod(
+        m_engine, [thread = m_engineThread] { thread->quit(); }, Qt::QueuedConnection);
+    if (!m_engineThread->wait(kEngineStopBoundMs)) {
+        std::fprintf(stderr, "renderer: the UPnP engine did not stop within %d ms\n", kEngineStopBoundMs);
+        return;
+    }
+    delete m_engine;
+    delete m_engineThread;
     m_rendererRef.Reset();
 }
 
@@ -52,7 +73,7 @@ void RendererHost::stop()
 {
     m_on = false;
     m_startTimer->stop();
-    m_upnp.Stop();
+    ask(&UpnpEngine::stop);
 }
 
 void RendererHost::noteAddressChange()
@@ -60,18 +81,22 @@ void RendererHost::noteAddressChange()
     m_addressSettleTimer->start();
 }
 
+void RendererHost::ask(void (UpnpEngine::*request)())
+{
+    QMetaObject::invokeMethod(m_engine, request, Qt::QueuedConnection);
+}
+
 void RendererHost::startEngine()
 {
     m_startTimer->stop();
-    if (NPT_FAILED(m_upnp.Start()))
-        m_startTimer->start(kUpnpStartFirstRetryMs);
+    m_nextRetryMs = kUpnpStartFirstRetryMs;
+    ask(&UpnpEngine::start);
 }
 
 void RendererHost::retryStart()
 {
-    if (!m_on || !NPT_FAILED(m_upnp.Start()))
-        return;
-    m_startTimer->start(qMin(2 * m_startTimer->interval(), kUpnpStartLongestRetryMs));
+    if (m_on)
+        ask(&UpnpEngine::start);
 }
 
 // When the address the renderer serves goes away or another interface takes
@@ -81,8 +106,16 @@ void RendererHost::followServedAddress()
 {
     if (!m_on)
         return;
-    if (m_upnp.IsRunning() && m_upnp.ServesCurrentAddress())
+    m_startTimer->stop();
+    m_nextRetryMs = kUpnpStartFirstRetryMs;
+    ask(&UpnpEngine::follow);
+}
+
+void RendererHost::engineAnswered(bool running)
+{
+    m_running = running;
+    if (running || !m_on || m_startTimer->isActive())
         return;
-    m_upnp.Stop();
-    startEngine();
+    m_startTimer->start(m_nextRetryMs);
+    m_nextRetryMs = qMin(2 * m_nextRetryMs, kUpnpStartLongestRetryMs);
 }

@@ -32,6 +32,8 @@ list(APPEND ZORVIK_SOURCES
   engine/upnpbridge.cpp
   engine/upnprenderer.h
   engine/upnprenderer.cpp
+  engine/upnpengine.h
+  engine/upnpengine.cpp
   engine/rendererhost.h
   engine/rendererhost.cpp
 )

@@ -210,8 +210,10 @@ readonly kLongPressSeconds=1.5
 start_zorvik() {
     local platform=offscreen
     [ -z "${DISPLAY:-}" ] || platform=xcb
-    # The page log (zorvik.pages) tells which page a key reached.
-    (cd "$build_dir" && QT_QPA_PLATFORM=$platform QT_LOGGING_RULES=zorvik.pages.debug=true \
+    # The page log (zorvik.pages) tells which page a key reached; the
+    # renderer's log (zorvik.renderer) when it went on and off the network.
+    (cd "$build_dir" && QT_QPA_PLATFORM=$platform \
+        QT_LOGGING_RULES='zorvik.pages.debug=true;zorvik.renderer.debug=true' \
         exec ./zorvik >/tmp/zorvik.out 2>/tmp/zorvik.err {pause_fd}>&-) &
     zorvik_pid=$!
 }

@@ -8,6 +8,7 @@
 #include "engine/enginetypes.h"
 #include "engine/rendererhost.h"
 #include "engine/upnp/plt_service.h"
+#include "engine/upnp/plt_upnp.h"
 #include "engine/upnpbridge.h"
 #include "engine/upnprenderer.h"
 #include "guiguard.h"
@@ -779,6 +780,8 @@ void TestCPlayUI::songOnHungShareShowsTheDefaultPicture()
 
 void TestCPlayUI::rendererFollowsStatus()
 {
+    // Its services are set up at its first start, in the engine's thread.
+    QTRY_VERIFY(m_page->m_rendererHost->isRunning());
     UpnpRenderer* renderer = m_page->m_renderer;
     feed(makeStatus(kPlay, 0, 65, 252));
     QCOMPARE(rendererValue(renderer, "RelativeTimePosition"), QStringLiteral("0:01:05.000"));
@@ -792,11 +795,12 @@ void TestCPlayUI::rendererFollowsStatus()
     feed(makeStatus(kStop, 0, 0, 252));
     QCOMPARE(rendererValue(renderer, "TransportState"), QStringLiteral("STOPPED"));
 
-    // Switched off, the renderer is left alone.
+    // Switched off, the renderer is left alone (its withdrawal, in the
+    // engine's thread, puts back the defaults).
     m_page->slotStopUpnp();
     feed(makeStatus(kPlay, 1, 70, 100));
+    QTRY_COMPARE(rendererValue(renderer, "CurrentTrackDuration"), QStringLiteral("00:00:00"));
     QCOMPARE(rendererValue(renderer, "TransportState"), QStringLiteral("STOPPED"));
-    QCOMPARE(rendererValue(renderer, "CurrentTrackDuration"), QStringLiteral("00:00:00"));
 }
 
 void TestCPlayUI::controlPointRequests()
@@ -828,15 +832,16 @@ void TestCPlayUI::upnpSetting()
 {
     QFETCH(QString, stored);
     QFETCH(bool, on);
-    QVERIFY(m_page->m_rendererHost->isRunning());
+    QTRY_VERIFY(m_page->m_rendererHost->isRunning());
     if (!stored.isEmpty()) {
         QSettings settings(QString::fromLatin1(kConfigFile), QSettings::IniFormat);
         settings.setValue(QStringLiteral("upnp"), stored);
     }
     QSignalSpy switched(m_page.get(), &CPlayUI::sigUpnpStateChange);
     m_page->slotStartUpRunUpnp();
-    QCOMPARE(m_page->m_rendererHost->isRunning(), on);
     QCOMPARE(m_page->m_rendererHost->isOn(), on);
+    // The engine answers from its own thread.
+    QTRY_COMPARE(m_page->m_rendererHost->isRunning(), on);
     QCOMPARE(switched.count(), 1);
     QCOMPARE(switched.at(0).at(0).toBool(), on);
     QSettings settings(QString::fromLatin1(kConfigFile), QSettings::IniFormat);
@@ -856,7 +861,7 @@ void TestCPlayUI::destroyWhileSearchingThenCreateAgain()
     m_page->m_coverItem->searchPicture();
     m_page.reset();
     m_page.reset(new CPlayUI(nullptr));
-    QVERIFY(m_page->m_rendererHost->isRunning());
+    QTRY_VERIFY(m_page->m_rendererHost->isRunning());
     QVERIFY(QApplication::style() && !QApplication::style()->objectName().isEmpty());
     QSlider slider(Qt::Horizontal);
     slider.resize(200, 30);
