@@ -19,6 +19,8 @@ class UpnpRenderer;
 class RendererHost : public QObject
 {
     Q_OBJECT
+    friend class TestCPlayUI;
+
 public:
     RendererHost(const char* friendlyName, unsigned int ssdpPort, QObject* parent = nullptr);
     // Withdraws the renderer from the network first, waiting for it within

@@ -10,10 +10,12 @@
 #include "engine/upnp/plt_service.h"
 #include "engine/upnp/plt_upnp.h"
 #include "engine/upnpbridge.h"
+#include "engine/upnpengine.h"
 #include "engine/upnprenderer.h"
 #include "guiguard.h"
 #include "modalwait.h"
 #include "network/network.h"
+#include "queuedspy.h"
 #include "sandbox.h"
 #include "screens/coveritem.h"
 #include "screens/cplayui.h"
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -48,6 +51,8 @@ const char kConfigFile[] = "/opt/zorvik/config.ini";
 const char kAVTransport[] = "urn:schemas-upnp-org:service:AVTransport:1";
 const char kCoverRoot[] = "/opt/media/Music/HDD1/cover-test";
 const int kInterfaceReadyMs = 10000;
+// A start or a stop of the UPnP engine, on a loaded machine.
+const int kEngineWaitMs = 10000;
 const int kStop = 1;
 const int kPlay = 2;
 const int kPause = 3;
@@ -151,6 +156,7 @@ private slots:
     void coverPicture();
     void songOnHungShareShowsTheDefaultPicture();
     void rendererFollowsStatus();
+    void stuckEngineLeavesTheScreenAlone();
     void controlPointRequests();
     void upnpSetting_data();
     void upnpSetting();
@@ -776,6 +782,41 @@ void TestCPlayUI::songOnHungShareShowsTheDefaultPicture()
     QCOMPARE(received.count(), 3);
     QCOMPARE(m_page->m_coverItem->pictures(), QStringList());
     sandbox::releaseHungFolder(mountPoint);
+}
+
+// The engine's thread held (as by a library stop that never returns): the
+// renderer is switched off and on and follows an address change without the
+// GUI thread waiting for it; the engine catches up once it is free.
+void TestCPlayUI::stuckEngineLeavesTheScreenAlone()
+{
+    RendererHost* host = m_page->m_rendererHost;
+    QTRY_VERIFY(host->isRunning());
+    QueuedSpy answers(host->m_engine, &UpnpEngine::answered);
+    QSemaphore entered;
+    QSemaphore release;
+    QMetaObject::invokeMethod(
+        host->m_engine,
+        [&] {
+            entered.release();
+            release.acquire();
+        },
+        Qt::QueuedConnection);
+    QVERIFY(entered.tryAcquire(1, kEngineWaitMs));
+    {
+        GuiGuard guard("the renderer switched and moved while its engine is held");
+        m_page->slotStopUpnp();
+        m_page->slotStartUpnp();
+        host->noteAddressChange();
+        // The address change is looked at once it settled.
+        QTest::qWait(1000);
+        QVERIFY(host->isOn());
+        QCOMPARE(answers.count(), 0);
+    }
+    release.release();
+    // Withdrawn, started, and found serving the address.
+    QVERIFY(answers.waitForCount(3, kEngineWaitMs));
+    QCOMPARE(answers.calls().at(0).at(0).toBool(), false);
+    QTRY_VERIFY(host->isRunning());
 }
 
 void TestCPlayUI::rendererFollowsStatus()
