@@ -836,12 +836,11 @@ void TestCPlayUI::rendererFollowsStatus()
     feed(makeStatus(kStop, 0, 0, 252));
     QCOMPARE(rendererValue(renderer, "TransportState"), QStringLiteral("STOPPED"));
 
-    // Switched off, the renderer is left alone (its withdrawal, in the
-    // engine's thread, puts back the defaults).
+    // Switched off, the renderer is left alone.
     m_page->slotStopUpnp();
     feed(makeStatus(kPlay, 1, 70, 100));
-    QTRY_COMPARE(rendererValue(renderer, "CurrentTrackDuration"), QStringLiteral("00:00:00"));
     QCOMPARE(rendererValue(renderer, "TransportState"), QStringLiteral("STOPPED"));
+    QCOMPARE(rendererValue(renderer, "CurrentTrackDuration"), QStringLiteral("00:00:00"));
 }
 
 void TestCPlayUI::controlPointRequests()
