@@ -1,11 +1,11 @@
 #include "engine/rendererhost.h"
 
+#include "common/threadending.h"
 #include "engine/upnpengine.h"
 #include "engine/upnprenderer.h"
 
 #include <QThread>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 // The UPnP library cannot start while the network is not up (no interface,
@@ -38,23 +38,22 @@ RendererHost::RendererHost(const char* friendlyName, unsigned int ssdpPort, QObj
     m_addressSettleTimer->setSingleShot(true);
     m_addressSettleTimer->setInterval(kAddressSettleMs);
     connect(m_addressSettleTimer, &QTimer::timeout, this, &RendererHost::followServedAddress);
-    startEngine();
+    askAfresh(&UpnpEngine::start);
 }
 
-// An engine that does not stop within the bound is left to its thread (both
-// stay allocated: its stop still uses them).
+// The engine's thread quits once the withdrawal has run (queued behind it)
+// and deletes the engine on its way out; one that does not stop within the
+// bound is left to end in its own time.
 RendererHost::~RendererHost()
 {
     disconnect(m_engine, nullptr, this, nullptr);
+    connect(m_engineThread, &QThread::finished, m_engine, &QObject::deleteLater);
     ask(&UpnpEngine::stop);
     QMetaObject::invokeMethod(
         m_engine, [thread = m_engineThread] { thread->quit(); }, Qt::QueuedConnection);
-    if (!m_engineThread->wait(kEngineStopBoundMs)) {
-        std::fprintf(stderr, "renderer: the UPnP engine did not stop within %d ms\n", kEngineStopBoundMs);
-        return;
-    }
-    delete m_engine;
-    delete m_engineThread;
+    if (!m_engineThread->wait(kEngineStopBoundMs))
+        qCWarning(lcRenderer, "the UPnP engine did not stop within %d ms", kEngineStopBoundMs);
+    ThreadEnding::deleteOnceEnded(m_engineThread);
     m_rendererRef.Reset();
 }
 
@@ -66,7 +65,7 @@ UpnpBridge* RendererHost::bridge() const
 void RendererHost::start()
 {
     m_on = true;
-    startEngine();
+    askAfresh(&UpnpEngine::start);
 }
 
 void RendererHost::stop()
@@ -86,11 +85,11 @@ void RendererHost::ask(void (UpnpEngine::*request)())
     QMetaObject::invokeMethod(m_engine, request, Qt::QueuedConnection);
 }
 
-void RendererHost::startEngine()
+void RendererHost::askAfresh(void (UpnpEngine::*request)())
 {
     m_startTimer->stop();
     m_nextRetryMs = kUpnpStartFirstRetryMs;
-    ask(&UpnpEngine::start);
+    ask(request);
 }
 
 void RendererHost::retryStart()
@@ -104,11 +103,8 @@ void RendererHost::retryStart()
 // there; with no address at all the start retries until one comes.
 void RendererHost::followServedAddress()
 {
-    if (!m_on)
-        return;
-    m_startTimer->stop();
-    m_nextRetryMs = kUpnpStartFirstRetryMs;
-    ask(&UpnpEngine::follow);
+    if (m_on)
+        askAfresh(&UpnpEngine::follow);
 }
 
 void RendererHost::engineAnswered(bool running)

@@ -43,7 +43,8 @@ public slots:
 private:
     // Runs `request` (a slot of the engine) in the engine's thread.
     void ask(void (UpnpEngine::*request)());
-    void startEngine();
+    // The same, with the start's retries from their first interval.
+    void askAfresh(void (UpnpEngine::*request)());
     void retryStart();
     void followServedAddress();
     void engineAnswered(bool running);

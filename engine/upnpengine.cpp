@@ -1,6 +1,5 @@
 #include "engine/upnpengine.h"
 
-#include <QLoggingCategory>
 #include <upnp.h>
 
 // The renderer's way on and off the network: where it is announced and when
@@ -18,31 +17,39 @@ void UpnpEngine::addDevice(NPT_Reference<PLT_DeviceHost>& device)
 
 void UpnpEngine::start()
 {
-    const bool wasRunning = m_upnp.IsRunning();
-    const bool running = !NPT_FAILED(m_upnp.Start());
-    if (running && !wasRunning)
-        qCInfo(lcRenderer, "on the network at %s", UpnpGetServerIpAddress());
-    else if (!running)
-        qCDebug(lcRenderer, "the UPnP library did not start");
-    emit answered(running);
+    emit answered(announce());
 }
 
 void UpnpEngine::stop()
 {
-    if (m_upnp.IsRunning()) {
-        qCDebug(lcRenderer, "withdrawing");
-        m_upnp.Stop();
-        qCInfo(lcRenderer, "withdrawn");
-    }
+    withdraw();
     emit answered(false);
 }
 
 void UpnpEngine::follow()
 {
-    if (m_upnp.IsRunning() && m_upnp.ServesCurrentAddress()) {
-        emit answered(true);
+    if (m_upnp.IsRunning() && !m_upnp.ServesCurrentAddress())
+        withdraw();
+    emit answered(announce());
+}
+
+bool UpnpEngine::announce()
+{
+    if (m_upnp.IsRunning())
+        return true;
+    const bool running = !NPT_FAILED(m_upnp.Start());
+    if (running)
+        qCInfo(lcRenderer, "on the network at %s", UpnpGetServerIpAddress());
+    else
+        qCDebug(lcRenderer, "the UPnP library did not start");
+    return running;
+}
+
+void UpnpEngine::withdraw()
+{
+    if (!m_upnp.IsRunning())
         return;
-    }
-    stop();
-    start();
+    qCDebug(lcRenderer, "withdrawing");
+    m_upnp.Stop();
+    qCInfo(lcRenderer, "withdrawn");
 }

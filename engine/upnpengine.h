@@ -4,12 +4,15 @@
 #include "engine/upnp/plt_devicehost.h"
 #include "engine/upnp/plt_upnp.h"
 
+#include <QLoggingCategory>
 #include <QObject>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRenderer)
 
 // The UPnP engine as a worker: lives in a thread of its own, because the
 // library's start and stop wait on the library's own threads (a stop has
-// been seen to wait for ever on a worker that a lost condition-variable
-// wake-up left stuck). Answers every request with whether it runs now.
+// been seen to wait for ever inside the C library's condition variables).
+// Answers every request once, with whether it runs now.
 class UpnpEngine : public QObject
 {
     Q_OBJECT
@@ -30,5 +33,9 @@ signals:
     void answered(bool running);
 
 private:
+    // True when the engine runs afterwards.
+    bool announce();
+    void withdraw();
+
     PLT_UPnP m_upnp;
 };
